@@ -1,0 +1,114 @@
+/* Tolva: the terminal library's exported interface.
+ *
+ * Every export is a plain function with the platform's standard 64-bit
+ * calling convention. Unless said otherwise an export returns 1 (or a count
+ * or value) on success and 0 on failure, and leaves the reason in the
+ * machine's last-error code, read with _GetLastError:
+ *
+ *   0  success
+ *   2  a command or data phase could not be sent
+ *   3  a reply or data phase could not be received (failure or time-out)
+ *   4  invalid request (an argument out of range, a null pointer, a kind the
+ *      terminal family does not take)
+ *   5  not done: the terminal refused (result word 0), or the exchange
+ *      stopped without another code; also what _GetLastError reports for a
+ *      machine number that has no connection
+ *   6  no data
+ *   8  a fingerprint template write refused by the terminal
+ *  -5  _EmptyGeneralLogData refused or stopped
+ *
+ * Ownership: "BSTR in" is the address of a BSTR variable the caller owns; the
+ * library only reads it and never frees it. "BSTR out" is the address of a
+ * BSTR variable that receives a new string the caller frees with
+ * SysFreeString. A machine number names the connection the host chose when
+ * it connected (for relay links, the number _ConnectP2p returned); numbers
+ * compare as unsigned 32-bit values.
+ *
+ * The library never lets a C++ exception or a crash out of an export: an
+ * internal failure returns the export's failure value.
+ */
+#ifndef TOLVA_H
+#define TOLVA_H
+
+#include <stdint.h>
+
+#include "tolva_com.h"
+
+#ifdef _WIN32
+#define TOLVA_API
+#else
+#define TOLVA_API __attribute__((visibility("default")))
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* ---- Frame ---------------------------------------------------------------- */
+
+/* Switches raw-memory array arguments to one more level of indirection: after
+ * this call each such argument is the address of a pointer to the memory, as
+ * .NET marshals it. Never switched off again. VARIANT arguments are not
+ * affected. */
+TOLVA_API void _DotNET(void);
+
+/* Writes the machine's last-error code. Returns 1; 0 when the machine number
+ * has no connection (code then 5) or code is null (nothing written). Never
+ * changes the code it reports. */
+TOLVA_API int32_t _GetLastError(int32_t machine, int32_t* code);
+
+/* ---- Connections ---------------------------------------------------------- */
+
+/* Installs the transport's frame trace hook; the four values are passed to the
+ * transport unchanged and its result is returned (see docs/transport.md). */
+TOLVA_API int32_t _SetTranseiveCallback(intptr_t value1, intptr_t value2, intptr_t value3,
+                                        intptr_t value4);
+
+/* Connects machine over serial port `port` (0: the transport's default link)
+ * and identifies it. link_value is the terminal's communication key, 0 for
+ * none. Returns 1 when connected and identified; 0 otherwise (no connection
+ * is left). Refused for a machine number already connected, and for the port
+ * that event capture holds. */
+TOLVA_API int32_t _ConnectSerial(int32_t machine, int32_t port, int32_t link_value);
+
+/* Connects machine over TCP to the dotted IPv4 address text (BSTR in) and
+ * port, then identifies it. Returns the transport's non-zero open result, 0
+ * when the link did not open, the address is malformed (a group above 255)
+ * or the number is already connected. */
+TOLVA_API int32_t _ConnectTcpip(int32_t machine, BSTR* address, int32_t port,
+                                int32_t link_value);
+
+/* Connects a terminal through a relay: device_id is the terminal's identifier
+ * as hexadecimal text, relay_address the relay's dotted IPv4 address (both
+ * BSTR in). Returns the new machine number (the transport's link number), 0
+ * on failure. link_info, when not null, receives the transport's report on
+ * the open, also on failure (see docs/transport.md). */
+TOLVA_API int32_t _ConnectP2p(BSTR* device_id, BSTR* relay_address, int32_t port,
+                              int32_t link_value, int32_t* link_info);
+
+/* Prepares a relay link (see docs/transport.md for the values); returns the
+ * transport's result, or 0 at once while another preparation or an event
+ * capture start or stop runs. */
+TOLVA_API int32_t _PrepareP2p(BSTR* device_id, BSTR* relay_address, int32_t port, int64_t value,
+                              intptr_t arg1, intptr_t arg2, intptr_t arg3, intptr_t arg4,
+                              intptr_t arg5, intptr_t arg6);
+
+/* Closes the machine's link and forgets the machine. Unknown numbers: nothing. */
+TOLVA_API void _Disconnect(int32_t machine);
+
+/* Disconnects every machine, lowest number first. */
+TOLVA_API void _DisconnectAll(void);
+
+/* Broadcasts power-on through the transport. 1; 0 for an unknown machine. */
+TOLVA_API int32_t _PowerOnAllDevice(int32_t machine);
+
+/* Chooses the device line by its word, in any letter case: "Palumo" (line 0)
+ * or "Quirten" (line 1; a terminal still unidentified becomes family 1).
+ * Returns 1, or 0 with last error 4 for another word or a null pointer. */
+TOLVA_API int32_t _SetMachineType(int32_t machine, const TOLVA_WCHAR* line_word);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* TOLVA_H */

@@ -1,0 +1,78 @@
+// The terminal side of the transport: what a terminal (tolva-sim) uses to
+// accept host links and answer commands. Shares the wire code with
+// TVLINK64 but is not part of its exports; the simulator links it
+// statically as the tvlink_terminal library.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+
+namespace tvlink {
+
+struct Command {
+  uint16_t code = 0;
+  uint16_t sub_code = 0;
+  uint32_t parameter = 0;
+};
+
+// Misbehaviour on cue, for tests. -1 leaves a switch off.
+struct FaultPlan {
+  int64_t silent_after_frames = -1;  // send nothing more once this many frames were sent
+  int64_t close_after_bytes = -1;    // drop the link once this many bytes were sent
+  int64_t corrupt_frame = -1;        // damage the frame with this 0-based index once
+  int32_t reply_delay_ms = 0;        // hold every reply this long before sending it
+};
+
+// One host link as the terminal sees it. Every call blocks until done, the
+// link fails or the time-out (ms; -1 waits for ever) passes, and returns
+// false in the last two cases. Replies and data sent answer the command last
+// received (they carry its sequence number back). A receive asks for an
+// exact byte count: a frame of another kind or size fails it.
+class TerminalLink {
+ public:
+  virtual ~TerminalLink() = default;
+  virtual bool ReceiveCommand(Command& command, int32_t timeout_ms) = 0;
+  virtual bool SendReply(uint16_t word, uint32_t value) = 0;
+  virtual bool SendData(std::span<const uint8_t> bytes) = 0;
+  virtual bool SendBlock(std::span<const uint8_t> bytes) = 0;
+  virtual bool ReceiveData(std::span<uint8_t> bytes, int32_t timeout_ms) = 0;
+  virtual bool ReceiveBlock(std::span<uint8_t> bytes, int32_t timeout_ms) = 0;
+  // Ends the link the way a terminal that switches off would.
+  virtual void Close() = 0;
+};
+
+using SessionHandler = std::function<void(TerminalLink& link)>;
+
+struct ListenOptions {
+  uint32_t key = 0;  // communication key; 0: links open without a challenge
+  FaultPlan faults;
+};
+
+// Accepts host links and runs the handler for each one on a thread of its
+// own until the link ends. Destroying the listener stops it and joins every
+// session.
+class TerminalListener {
+ public:
+  virtual ~TerminalListener() = default;
+  // Where hosts reach this terminal: "127.0.0.1:5005", a pty path, or
+  // "relay 127.0.0.1:7000 device 1a2b".
+  virtual std::string Where() const = 0;
+  virtual uint16_t Port() const { return 0; }
+  virtual void Stop() = 0;
+};
+
+// Listens on a loopback TCP address; port 0 picks a free port (see Port()).
+std::unique_ptr<TerminalListener> ListenTcp(const std::string& address, uint16_t port,
+                                            const ListenOptions& options,
+                                            SessionHandler handler);
+// Creates a pseudo-terminal and serves the host on it; Where() is its path.
+std::unique_ptr<TerminalListener> ListenPty(const ListenOptions& options, SessionHandler handler);
+// Registers on a relay under device_id and serves the hosts it bridges.
+std::unique_ptr<TerminalListener> ListenRelay(const std::string& relay_address, uint16_t port,
+                                              uint32_t device_id, const ListenOptions& options,
+                                              SessionHandler handler);
+
+}  // namespace tvlink
