@@ -1,0 +1,20 @@
+// BSTR handling inside the library: reading what a host hands in and
+// allocating what the host receives (and frees with SysFreeString).
+#pragma once
+
+#include <string_view>
+
+#include "tolva_com.h"
+
+namespace tolva::platform {
+
+// The text of a BSTR by its length prefix; a null BSTR is the empty string.
+// Never frees or reallocates: a host may have built it on its stack.
+std::u16string_view BstrView(const BSTR text);
+
+// A new BSTR holding text, or null when memory runs out.
+BSTR BstrAllocate(std::u16string_view text);
+
+void BstrFree(BSTR text);
+
+}  // namespace tolva::platform
