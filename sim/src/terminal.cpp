@@ -1,0 +1,76 @@
+#include "tolvasim/terminal.h"
+
+#include <iostream>
+#include <stdexcept>
+
+namespace tolvasim {
+
+std::unique_ptr<Terminal> Terminal::Start(TerminalOptions options) {
+  std::unique_ptr<Terminal> terminal(new Terminal);
+  terminal->options_ = std::move(options);
+  const TerminalOptions& chosen = terminal->options_;
+  terminal->state_ = std::make_unique<SharedState>(chosen.state);
+
+  tvlink::ListenOptions listen;
+  listen.key = chosen.state.link.key;
+  listen.faults = chosen.faults;
+  SharedState* state = terminal->state_.get();
+  const SessionFaults session_faults = chosen.session_faults;
+  auto serve = [state, session_faults](tvlink::TerminalLink& link) {
+    ServeSession(link, *state, HandlerRegistry::Builtin(), session_faults);
+  };
+
+  switch (chosen.link.kind) {
+    case LinkSpec::Kind::kTcp:
+      terminal->listener_ = tvlink::ListenTcp(chosen.link.address, chosen.link.port, listen, serve);
+      break;
+    case LinkSpec::Kind::kPty:
+      terminal->listener_ = tvlink::ListenPty(listen, serve);
+      break;
+    case LinkSpec::Kind::kRelay:
+      terminal->listener_ = tvlink::ListenRelay(chosen.link.address, chosen.link.port,
+                                                chosen.state.link.device_id, listen, serve);
+      break;
+  }
+  if (!terminal->listener_) throw std::runtime_error("the link could not be set up");
+  return terminal;
+}
+
+Terminal::~Terminal() {
+  try {
+    Stop();
+  } catch (const std::exception& error) {
+    std::cerr << "tolva-sim: " << error.what() << '\n';
+  }
+}
+
+std::string Terminal::Where() const { return listener_->Where(); }
+
+uint16_t Terminal::Port() const { return listener_->Port(); }
+
+std::string Terminal::ReadyLine() const {
+  switch (options_.link.kind) {
+    case LinkSpec::Kind::kTcp:
+      return "ready tcp " + Where();
+    case LinkSpec::Kind::kPty:
+      return "ready pty " + Where();
+    case LinkSpec::Kind::kRelay:
+      break;
+  }
+  return "ready " + Where();
+}
+
+TerminalState Terminal::Snapshot() {
+  return state_->With([](const TerminalState& state) { return state; });
+}
+
+void Terminal::Stop() {
+  if (stopped_) return;
+  stopped_ = true;
+  // Sessions end before the state is read, so the file holds their last word.
+  if (listener_) listener_->Stop();
+  listener_.reset();
+  if (options_.save_to) SaveState(Snapshot(), *options_.save_to);
+}
+
+}  // namespace tolvasim
