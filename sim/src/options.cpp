@@ -143,6 +143,9 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
                  "--terminal \"--type 8 --tcp 127.0.0.1:0\"; repeatable");
 
   CommandLine result;
+  app.add_option("--ready-file", result.ready_file,
+                 "also write the ready lines to FILE; stop when FILE is deleted");
+  app.add_option("--lifetime", result.lifetime_s, "stop after this many seconds");
   std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());
   try {
     app.parse(reversed);
@@ -158,7 +161,10 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   // which terminal they describe.
   bool top_given = false;
   for (const CLI::Option* option : app.get_options()) {
-    if (option->get_name() != "--terminal" && option->count() > 0) top_given = true;
+    const std::string name = option->get_name();
+    const bool program_flag =
+        name == "--terminal" || name == "--ready-file" || name == "--lifetime";
+    if (!program_flag && option->count() > 0) top_given = true;
   }
   if (specs.empty() || top_given) result.terminals.push_back(Resolve(top));
   for (const std::string& spec : specs) {

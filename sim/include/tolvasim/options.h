@@ -11,6 +11,12 @@ namespace tolvasim {
 
 struct CommandLine {
   std::vector<TerminalOptions> terminals;
+  // Also write the ready lines to this file (for a parent that cannot read
+  // our standard output: a Windows program under wine), and stop once the
+  // file is deleted.
+  std::string ready_file;
+  // Stop after this many seconds whatever happens; 0: never.
+  uint32_t lifetime_s = 0;
   bool show_help = false;
   std::string help;
 };
