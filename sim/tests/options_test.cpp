@@ -42,9 +42,13 @@ TEST(Options, LinksKeysAndFaults) {
 }
 
 TEST(Options, SeveralTerminals) {
-  const CommandLine line = ParseCommandLine(
-      {"--terminal", "--type 2 --tcp 127.0.0.1:0", "--terminal", "--code 0x2912 --pty"});
+  // Program flags do not describe a terminal of their own.
+  const CommandLine line =
+      ParseCommandLine({"--terminal", "--type 2 --tcp 127.0.0.1:0", "--terminal",
+                        "--code 0x2912 --pty", "--ready-file", "/tmp/ready", "--lifetime", "30"});
   ASSERT_EQ(line.terminals.size(), 2u);
+  EXPECT_EQ(line.ready_file, "/tmp/ready");
+  EXPECT_EQ(line.lifetime_s, 30u);
   EXPECT_EQ(line.terminals[0].state.identity.identity.family, 2);
   EXPECT_EQ(line.terminals[1].state.identity.identity.family, 6);
   EXPECT_EQ(line.terminals[1].link.kind, LinkSpec::Kind::kPty);
