@@ -1,5 +1,6 @@
 #include "tolvasim/terminal.h"
 
+#include <cstdio>
 #include <iostream>
 #include <stdexcept>
 
@@ -16,8 +17,11 @@ std::unique_ptr<Terminal> Terminal::Start(TerminalOptions options) {
   listen.faults = chosen.faults;
   SharedState* state = terminal->state_.get();
   const SessionFaults session_faults = chosen.session_faults;
-  auto serve = [state, session_faults](tvlink::TerminalLink& link) {
-    ServeSession(link, *state, HandlerRegistry::Builtin(), session_faults);
+  std::shared_ptr<const HandlerRegistry> handlers = chosen.handlers;
+  if (!handlers)
+    handlers = std::shared_ptr<const HandlerRegistry>(&HandlerRegistry::Builtin(), [](auto*) {});
+  auto serve = [state, session_faults, handlers](tvlink::TerminalLink& link) {
+    ServeSession(link, *state, *handlers, session_faults);
   };
 
   switch (chosen.link.kind) {
@@ -57,7 +61,10 @@ std::string Terminal::ReadyLine() const {
     case LinkSpec::Kind::kRelay:
       break;
   }
-  return "ready " + Where();
+  char device[16];
+  std::snprintf(device, sizeof device, "%x", options_.state.link.device_id);
+  return "ready relay " + options_.link.address + ":" + std::to_string(options_.link.port) +
+         " device " + device;
 }
 
 TerminalState Terminal::Snapshot() {

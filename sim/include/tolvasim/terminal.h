@@ -26,6 +26,9 @@ struct TerminalOptions {
   LinkSpec link;
   tvlink::FaultPlan faults;
   SessionFaults session_faults;
+  // The commands it answers; null: every handler of sim/handlers/. Tests pass
+  // their own to add commands the terminal family does not have.
+  std::shared_ptr<const HandlerRegistry> handlers;
   // When set, Stop() writes the state there.
   std::optional<std::filesystem::path> save_to;
 };
