@@ -13,6 +13,7 @@ struct TerminalFlags {
   bool save = false;
   std::string tcp, relay;
   bool pty = false;
+  std::string pty_link;
   int64_t silent_after = -1, close_after = -1, corrupt_frame = -1;
   int32_t reply_delay = 0;
   std::string late_reply;
@@ -30,6 +31,10 @@ void AddTerminalFlags(CLI::App& app, TerminalFlags& flags) {
   auto* tcp = app.add_option("--tcp", flags.tcp, "listen on ADDRESS:PORT (port 0: a free one)");
   auto* pty = app.add_flag("--pty", flags.pty, "serve on a new pseudo-terminal");
   auto* relay = app.add_option("--relay", flags.relay, "register on the relay at HOST:PORT");
+  app.add_option("--pty-link", flags.pty_link,
+                 "with --pty: also reach the pseudo-terminal through a symbolic link at PATH "
+                 "(e.g. a wine prefix's dosdevices/com5)")
+      ->needs(pty);
   tcp->excludes(pty)->excludes(relay);
   pty->excludes(relay);
   app.add_option("--silent-after", flags.silent_after, "send nothing after N frames");
@@ -85,6 +90,7 @@ TerminalOptions Resolve(const TerminalFlags& flags) {
 
   if (flags.pty) {
     options.link.kind = LinkSpec::Kind::kPty;
+    options.link.pty_link = flags.pty_link;
   } else if (!flags.relay.empty()) {
     options.link.kind = LinkSpec::Kind::kRelay;
     std::tie(options.link.address, options.link.port) = ParseHostPort(flags.relay, "--relay");

@@ -37,6 +37,14 @@ std::unique_ptr<Terminal> Terminal::Start(TerminalOptions options) {
       break;
   }
   if (!terminal->listener_) throw std::runtime_error("the link could not be set up");
+  if (!chosen.link.pty_link.empty()) {
+    std::error_code error;
+    std::filesystem::remove(chosen.link.pty_link, error);
+    std::filesystem::create_symlink(terminal->Where(), chosen.link.pty_link, error);
+    if (error) {
+      throw std::runtime_error("cannot link " + chosen.link.pty_link + ": " + error.message());
+    }
+  }
   return terminal;
 }
 
@@ -77,6 +85,10 @@ void Terminal::Stop() {
   // Sessions end before the state is read, so the file holds their last word.
   if (listener_) listener_->Stop();
   listener_.reset();
+  if (!options_.link.pty_link.empty()) {
+    std::error_code ignored;
+    std::filesystem::remove(options_.link.pty_link, ignored);
+  }
   if (options_.save_to) SaveState(Snapshot(), *options_.save_to);
 }
 

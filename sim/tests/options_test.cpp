@@ -37,7 +37,9 @@ TEST(Options, LinksKeysAndFaults) {
   EXPECT_EQ(relay.link.port, 7000);
   EXPECT_EQ(relay.state.link.device_id, 0x1A2Bu);
 
-  EXPECT_EQ(One({"--pty"}).link.kind, LinkSpec::Kind::kPty);
+  const TerminalOptions pty = One({"--pty", "--pty-link", "/tmp/com5"});
+  EXPECT_EQ(pty.link.kind, LinkSpec::Kind::kPty);
+  EXPECT_EQ(pty.link.pty_link, "/tmp/com5");
   EXPECT_EQ(One({}).link.kind, LinkSpec::Kind::kTcp);
 }
 
@@ -63,6 +65,7 @@ TEST(Options, BadFlagsAreExplained) {
       {"--tcp", "127.0.0.1:70000"},
       {"--pty", "--tcp", "127.0.0.1:0"},
       {"--key", "-3"},
+      {"--pty-link", "/tmp/x"},
       {"--late-reply", "3"},
       {"--save"},
       {"--no-such-flag"},

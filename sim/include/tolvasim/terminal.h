@@ -19,6 +19,7 @@ struct LinkSpec {
   Kind kind = Kind::kTcp;
   std::string address = "127.0.0.1";  // TCP: where to listen; relay: the relay
   uint16_t port = 0;                  // TCP: 0 picks a free port; relay: its port
+  std::string pty_link;               // pty: a symbolic link made to it, removed on stop
 };
 
 struct TerminalOptions {
