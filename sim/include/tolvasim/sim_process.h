@@ -12,19 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "tolvasim/ready_line.h"
+
 namespace tolvasim {
-
-// One "ready ..." line taken apart.
-struct ReadyLine {
-  std::string kind;    // "tcp", "pty" or "relay"
-  std::string where;   // everything after the kind
-  std::string host;    // tcp and relay: the address
-  uint16_t port = 0;   // tcp and relay: the port
-  std::string path;    // pty: the device path
-  std::string device;  // relay: the device identifier as printed
-};
-
-std::optional<ReadyLine> ParseReadyLine(const std::string& line);
 
 class SimProcess {
  public:
