@@ -98,7 +98,7 @@ SerialPorts::SerialPorts() {
   char pattern[] = "/tmp/tolva-e2e-serial-XXXXXX";
   if (!mkdtemp(pattern)) throw std::runtime_error("cannot make a serial port folder");
   directory_ = pattern;
-  setenv("TOLVA_SERIAL_PATTERN", (directory_ / "port%d").c_str(), 1);
+  setenv("TOLVA_SERIAL_PATTERN", (directory_ / "port{n}").c_str(), 1);
 }
 
 SerialPorts::~SerialPorts() {
