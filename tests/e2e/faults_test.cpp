@@ -36,7 +36,9 @@ TEST(Faults, ATerminalThatHangsUpFailsTheExchange) {
   const auto start = Clock::now();
   ConnectTcp(1, *terminal);
   EXPECT_LT(Clock::now() - start, std::chrono::seconds(15));
-  if (Known(1)) EXPECT_EQ(LastError(1), 3);
+  if (Known(1)) {
+    EXPECT_EQ(LastError(1), 3);
+  }
   _Disconnect(1);
 }
 
