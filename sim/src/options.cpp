@@ -114,8 +114,8 @@ TerminalOptions Resolve(const TerminalFlags& flags) {
   return options;
 }
 
-std::string UsageError(const CLI::App& app, const CLI::ParseError& error) {
-  return std::string(error.what()) + "\n" + app.help();
+std::string UsageError(const CLI::ParseError& error) {
+  return std::string(error.what()) + " (tolva-sim --help lists the flags)";
 }
 
 }  // namespace
@@ -160,7 +160,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     result.help = app.help();
     return result;
   } catch (const CLI::ParseError& error) {
-    throw std::runtime_error(UsageError(app, error));
+    throw std::runtime_error(UsageError(error));
   }
 
   // Top-level terminal flags and --terminal together would leave it unclear

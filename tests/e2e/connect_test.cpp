@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "fixture.h"
+#include "relay_server.h"
 #include "tolvasim/sim_process.h"
+#include "tvlink.h"
 
 namespace e2e {
 namespace {
@@ -85,6 +87,73 @@ TEST(ConnectSerial, APortThatLeadsNowhereFailsWithoutAContext) {
   ports.Map(5, "/nonexistent/tty");
   EXPECT_EQ(_ConnectSerial(1, 5, 0), 0);
   EXPECT_FALSE(Known(1));
+}
+
+class ConnectP2p : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    relay_ = tvlink::StartRelay("127.0.0.1", 0);
+    ASSERT_TRUE(relay_);
+  }
+  void TearDown() override {
+    if (relay_) relay_->Stop();
+  }
+
+  std::unique_ptr<tolvasim::Terminal> Register(int family, uint32_t version, uint32_t device_id,
+                                               uint32_t key = 0) {
+    auto options = TcpTerminal(family, version);
+    options.link = {tolvasim::LinkSpec::Kind::kRelay, "127.0.0.1", relay_->Port()};
+    options.state.link.device_id = device_id;
+    options.state.link.key = key;
+    return Start(options);
+  }
+
+  int32_t Connect(const std::string& device, int32_t key, int32_t* info) {
+    Bstr id(device);
+    Bstr address("127.0.0.1");
+    return _ConnectP2p(id.get(), address.get(), relay_->Port(), key, info);
+  }
+
+  std::unique_ptr<tvlink::RelayServer> relay_;
+};
+
+TEST_F(ConnectP2p, ReachesARegisteredTerminalUnderANewMachineNumber) {
+  const auto first = Register(4, 0x21, 0x1A2B);
+  const auto second = Register(10, 3, 0xC0FFEE, 99);
+  int32_t info = -1;
+  int32_t machine = 0;
+  auto identified = Identify([&] { machine = Connect("1a2b", 0, &info); });
+  ASSERT_NE(machine, 0);
+  EXPECT_EQ(info, TVLINK_P2P_OK);
+  EXPECT_EQ(identified, (Identified{4, 0x21}));
+  EXPECT_EQ(LastError(machine), 0);
+
+  int32_t other = 0;
+  identified = Identify([&] { other = Connect("C0FFEE", 99, nullptr); });
+  ASSERT_NE(other, 0);
+  EXPECT_NE(other, machine);
+  EXPECT_EQ(identified, (Identified{10, 3}));
+  _Disconnect(machine);
+  _Disconnect(other);
+  EXPECT_FALSE(Known(machine));
+}
+
+TEST_F(ConnectP2p, SaysWhyAnOpenFailed) {
+  const auto terminal = Register(3, 0x312, 0x77, 555);
+  int32_t info = -1;
+  EXPECT_EQ(Connect("78", 555, &info), 0);
+  EXPECT_EQ(info, TVLINK_P2P_NOT_REGISTERED);
+  info = -1;
+  EXPECT_EQ(Connect("77", 554, &info), 0);
+  EXPECT_EQ(info, TVLINK_P2P_KEY_REFUSED);
+  const uint16_t port = relay_->Port();
+  relay_->Stop();
+  relay_.reset();
+  Bstr id("77");
+  Bstr address("127.0.0.1");
+  info = -1;
+  EXPECT_EQ(_ConnectP2p(id.get(), address.get(), port, 555, &info), 0);
+  EXPECT_EQ(info, TVLINK_P2P_RELAY_UNREACHABLE);
 }
 
 TEST(SimulatorProgram, ServesTheLibraryFromAChildProcess) {

@@ -112,9 +112,23 @@ std::unique_ptr<Connection> ConnectRelay(const std::string& relay, const std::st
 #ifndef _WIN32
 // A terminal of our own: the simulator, stopped once the library let go of it.
 std::unique_ptr<Connection> ConnectSimulated(const TargetOptions& options) {
-  std::vector<std::string> arguments{"--tcp", "127.0.0.1:0", "--key", std::to_string(options.key)};
+  std::vector<std::string> arguments{"--tcp", "127.0.0.1:0"};
   std::istringstream extra(options.sim_args);
-  for (std::string word; extra >> word;) arguments.push_back(word);
+  bool key_given = false;
+  for (std::string word; extra >> word;) {
+    if (word == "--tcp" || word == "--pty" || word == "--relay" || word == "--terminal") {
+      throw Failure("--sim-args: tolvactl chooses the simulator's link itself; " + word +
+                    " cannot be given");
+    }
+    key_given = key_given || word == "--key";
+    arguments.push_back(word);
+  }
+  // The terminal has the key tolvactl connects with, unless told otherwise
+  // (to see a wrong key refused).
+  if (!key_given) {
+    arguments.push_back("--key");
+    arguments.push_back(std::to_string(options.key));
+  }
   const std::filesystem::path program = options.simulator.empty()
                                             ? tolvasim::FindSimulatorProgram()
                                             : std::filesystem::path(options.simulator);
