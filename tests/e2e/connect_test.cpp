@@ -102,7 +102,8 @@ class ConnectP2p : public ::testing::Test {
   std::unique_ptr<tolvasim::Terminal> Register(int family, uint32_t version, uint32_t device_id,
                                                uint32_t key = 0) {
     auto options = TcpTerminal(family, version);
-    options.link = {tolvasim::LinkSpec::Kind::kRelay, "127.0.0.1", relay_->Port()};
+    options.link.kind = tolvasim::LinkSpec::Kind::kRelay;
+    options.link.port = relay_->Port();
     options.state.link.device_id = device_id;
     options.state.link.key = key;
     return Start(options);
