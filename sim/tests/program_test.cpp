@@ -19,7 +19,7 @@ std::filesystem::path TempFile(const std::string& name) {
          ("tolva-sim-" + std::to_string(getpid()) + "-" + name);
 }
 
-std::unique_ptr<SimProcess> Run(const std::vector<std::string>& arguments, int ready = 1) {
+std::unique_ptr<SimProcess> RunSimulator(const std::vector<std::string>& arguments, int ready = 1) {
   return SimProcess::Launch(TOLVA_SIM_PROGRAM, arguments, ready);
 }
 
@@ -27,7 +27,8 @@ TEST(Program, LoadsTheStateLetsFlagsOverrideItAndSavesItOnStop) {
   const auto file = TempFile("state.json");
   std::ofstream(file) << R"({"identity": {"family": 9, "version": 3},
                              "link": {"key": 5}, "bells": [{"hour": 8}]})";
-  auto process = Run({"--state", file.string(), "--save", "--type", "2", "--version", "7"});
+  auto process =
+      RunSimulator({"--state", file.string(), "--save", "--type", "2", "--version", "7"});
   EXPECT_EQ(process->First().kind, "tcp");
   EXPECT_EQ(process->First().host, "127.0.0.1");
   EXPECT_NE(process->First().port, 0);
@@ -43,9 +44,9 @@ TEST(Program, LoadsTheStateLetsFlagsOverrideItAndSavesItOnStop) {
 }
 
 TEST(Program, SeveralTerminalsPrintOneReadyLineEachInOrder) {
-  auto process = Run({"--terminal", "--type 3 --tcp 127.0.0.1:0", "--terminal", "--pty",
-                      "--terminal", "--code 0x2912 --tcp 127.0.0.1:0"},
-                     3);
+  auto process = RunSimulator({"--terminal", "--type 3 --tcp 127.0.0.1:0", "--terminal", "--pty",
+                               "--terminal", "--code 0x2912 --tcp 127.0.0.1:0"},
+                              3);
   ASSERT_EQ(process->Ready().size(), 3u);
   EXPECT_EQ(process->Ready()[0].kind, "tcp");
   EXPECT_EQ(process->Ready()[1].kind, "pty");
@@ -56,7 +57,7 @@ TEST(Program, SeveralTerminalsPrintOneReadyLineEachInOrder) {
 
 TEST(Program, StopsWhenItsReadyFileIsDeleted) {
   const auto ready_file = TempFile("ready");
-  auto process = Run({"--ready-file", ready_file.string()});
+  auto process = RunSimulator({"--ready-file", ready_file.string()});
   std::ifstream in(ready_file);
   std::string line;
   std::getline(in, line);
@@ -68,7 +69,7 @@ TEST(Program, StopsWhenItsReadyFileIsDeleted) {
 
 TEST(Program, APtyLinkLeadsToThePseudoTerminalWhileItRuns) {
   const auto link = TempFile("com5");
-  auto process = Run({"--pty", "--pty-link", link.string()});
+  auto process = RunSimulator({"--pty", "--pty-link", link.string()});
   EXPECT_EQ(std::filesystem::read_symlink(link), process->First().path);
   EXPECT_EQ(process->Stop(), 0);
   EXPECT_FALSE(std::filesystem::is_symlink(link));
@@ -79,7 +80,7 @@ TEST(Program, BadFlagsEndItBeforeItIsReady) {
        std::vector<std::vector<std::string>>{{"--type", "5", "--version", "1"},
                                              {"--state", "/nonexistent/state.json"},
                                              {"--tcp", "127.0.0.1:1", "--key", "x"}}) {
-    EXPECT_THROW(Run(bad), std::runtime_error) << bad[0];
+    EXPECT_THROW(RunSimulator(bad), std::runtime_error) << bad[0];
   }
 }
 
