@@ -150,6 +150,7 @@ std::string WideToMultiByte(std::u16string_view text, CodePage) {
   if (text.empty()) return {};
   const iconv_t descriptor = converters.ToMultiByte();
   if (descriptor == kNoDescriptor) return AsciiSubset(text);
+  // '?' as one byte: ANSI code pages all keep ASCII as it is.
   const std::string_view bytes(reinterpret_cast<const char*>(text.data()),
                                text.size() * sizeof(char16_t));
   return Convert(descriptor, bytes, "?", RefusedWideLength);
