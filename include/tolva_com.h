@@ -18,8 +18,8 @@
 #define TOLVA_COM_H
 
 #ifdef _WIN32
-#include <windows.h>
 #include <oleauto.h>
+#include <windows.h>
 typedef WCHAR TOLVA_WCHAR;
 #else
 #include <stddef.h>
