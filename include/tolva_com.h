@@ -18,8 +18,11 @@
 #define TOLVA_COM_H
 
 #ifdef _WIN32
-#include <oleauto.h>
+/* windows.h first: oleauto.h relies on its types. */
+/* clang-format off */
 #include <windows.h>
+#include <oleauto.h>
+/* clang-format on */
 typedef WCHAR TOLVA_WCHAR;
 #else
 #include <stddef.h>
