@@ -75,8 +75,7 @@ TOLVA_API int32_t _ConnectSerial(int32_t machine, int32_t port, int32_t link_val
  * port, then identifies it. Returns the transport's non-zero open result, 0
  * when the link did not open, the address is malformed (a group above 255)
  * or the number is already connected. */
-TOLVA_API int32_t _ConnectTcpip(int32_t machine, BSTR* address, int32_t port,
-                                int32_t link_value);
+TOLVA_API int32_t _ConnectTcpip(int32_t machine, BSTR* address, int32_t port, int32_t link_value);
 
 /* Connects a terminal through a relay: device_id is the terminal's identifier
  * as hexadecimal text, relay_address the relay's dotted IPv4 address (both

@@ -19,6 +19,7 @@
 
 #ifdef _WIN32
 #include <windows.h>
+/* oleauto.h needs what windows.h defines. */
 #include <oleauto.h>
 typedef WCHAR TOLVA_WCHAR;
 #else

@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Installs the Debian packages Tolva builds and tests with. Does nothing when
+# they are all present; otherwise needs root (or sudo).
+set -euo pipefail
+
+packages=(
+  cmake ninja-build g++ clang-format pkg-config
+  googletest libgtest-dev libgmock-dev libbenchmark-dev
+  nlohmann-json3-dev libcli11-dev libssl-dev
+  libfreetype-dev libfontconfig-dev libpng-dev fonts-dejavu-core
+  g++-mingw-w64-x86-64 wine64 wine
+)
+
+missing=()
+for package in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
+    missing+=("$package")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "installing: ${missing[*]}"
+run=()
+[ "$(id -u)" -eq 0 ] || run=(sudo)
+export DEBIAN_FRONTEND=noninteractive
+"${run[@]}" apt-get update
+"${run[@]}" apt-get install -y --no-install-recommends "${missing[@]}"

@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Builds Tolva every way it ships and runs every test: the native build, the
+# sanitizer builds, and the Windows build under wine64 against the native
+# simulator. Also checks the formatting of our sources.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/install-deps.sh
+
+echo "== format"
+git ls-files '*.cpp' '*.h' '*.c' | xargs clang-format --dry-run --Werror
+
+jobs=$(nproc)
+for preset in linux linux-asan linux-tsan windows; do
+  echo "== $preset"
+  cmake --preset "$preset" >/dev/null
+  cmake --build --preset "$preset" -j "$jobs"
+  ctest --preset "$preset" -j "$jobs"
+done
+echo "== all tests passed"

@@ -1,0 +1,72 @@
+// The per-machine state of one connected terminal. The registry owns it; it
+// owns every transfer buffer of its machine so that no exchange allocates.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+namespace tolva {
+
+inline constexpr size_t kTemplateBufferSize = 1416;
+inline constexpr size_t kLargeRecordBufferSize = 27668;
+inline constexpr size_t kBulkAreaSize = 8'000'000;
+inline constexpr size_t kManipulationCodeCount = 34;
+inline constexpr int32_t kNoManipulationCode = 255;
+
+// A log list held in the bulk area: Records points at its first record.
+struct LogList {
+  uint8_t* Records = nullptr;
+  uint32_t Count = 0;
+  uint32_t Cursor = 0;
+  int32_t Machine = 0;  // the machine whose records these are
+};
+
+struct GeneralLogList : LogList {
+  // 1 when the closing reply of the last read carried 1000: the records use
+  // the extended verify encoding.
+  int32_t ExtendedVerifyFlag = 0;
+};
+
+// The enrolled-user list, viewed as 8-byte or 12-byte records.
+struct UserIdList {
+  uint8_t* Records8 = nullptr;
+  uint8_t* Records12 = nullptr;
+  uint32_t Count = 0;
+  uint32_t Cursor = 0;
+  int32_t Owner = 0;
+};
+
+struct MachineContext {
+  MachineContext();
+  MachineContext(const MachineContext&) = delete;
+  MachineContext& operator=(const MachineContext&) = delete;
+
+  // Allocates a context without touching the bulk area, so that an idle
+  // connection costs little physical memory. Null when memory runs out.
+  static std::shared_ptr<MachineContext> Allocate();
+
+  uint32_t CreatorThread;
+  int32_t ReadNewOnly = 1;
+  int32_t DeviceLine = 0;  // 0 = "Palumo", 1 = "Quirten"
+  int32_t DeviceType = 0;
+  int32_t DeviceVersion = 0;
+  // The two buffers lie back to back: backup number 17 spans both.
+  uint8_t TemplateBuffer[kTemplateBufferSize];
+  uint8_t LargeRecordBuffer[kLargeRecordBufferSize];
+  // Shared by the super-log, general-log and user-id lists; whichever list
+  // was read last owns it. Left unwritten until a reader fills it.
+  uint8_t BulkArea[kBulkAreaSize];
+  LogList SuperLog;
+  GeneralLogList GeneralLog;
+  UserIdList UserIds;
+  int32_t LinkNumber = 0;
+  int32_t LastError = 0;
+  int32_t ManipulationCodeMap[kManipulationCodeCount];
+};
+
+// Maps a raw super-log manipulation code to the code handed to the host; 255
+// for codes outside the map or without a meaning.
+int32_t MapManipulationCode(const MachineContext& context, uint32_t raw_code);
+
+}  // namespace tolva

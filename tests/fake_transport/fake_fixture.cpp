@@ -1,0 +1,10 @@
+#include "fake_fixture.h"
+
+#include "bstr_fixture.h"
+
+void FakeTransportTest::ConnectIdentified(int32_t machine, uint32_t code) {
+  testing_support::Bstr address(u"10.0.0.1");
+  fake::Reply(1, code);
+  ASSERT_NE(_ConnectTcpip(machine, address.get(), 5005, 0), 0);
+  fake::Reset();
+}
