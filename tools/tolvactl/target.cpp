@@ -94,8 +94,8 @@ std::unique_ptr<Connection> ConnectRelay(const std::string& relay, const std::st
   const int32_t machine =
       _ConnectP2p(device.get(), address.get(), port, static_cast<int32_t>(key), &info);
   if (machine == 0) {
-    throw Failure("could not reach device " + device_id + " through the relay at " + relay +
-                  " (transport report " + std::to_string(info) + ")");
+    throw Failure("could not reach device " + device_id + " through the relay at " + relay + ": " +
+                  RelayReportWords(info));
   }
   nlohmann::ordered_json link{{"kind", "relay"},
                               {"address", host},
