@@ -106,6 +106,56 @@ TOLVA_API int32_t _PowerOnAllDevice(int32_t machine);
  * Returns 1, or 0 with last error 4 for another word or a null pointer. */
 TOLVA_API int32_t _SetMachineType(int32_t machine, const TOLVA_WCHAR* line_word);
 
+/* ---- Device administration ---------------------------------------------- */
+
+/* Status values and settings. _GetDeviceStatus reads status kind 1..13,
+ * _GetDeviceInfo setting kind 1..24 into *value (written as soon as the
+ * terminal's reply arrives, also when it refuses). _SetDeviceInfo writes a
+ * setting; each kind takes only its range of values (docs/commands.md),
+ * another value fails with last error 4 and nothing is sent. */
+TOLVA_API int32_t _GetDeviceStatus(int32_t machine, int32_t kind, int32_t* value);
+TOLVA_API int32_t _GetDeviceInfo(int32_t machine, int32_t kind, int32_t* value);
+TOLVA_API int32_t _SetDeviceInfo(int32_t machine, int32_t kind, int32_t value);
+
+/* Enables the terminal (enable not 0) or disables it for local use. Succeeds
+ * whenever the terminal answers, whatever its answer. */
+TOLVA_API int32_t _EnableDevice(int32_t machine, int32_t enable);
+
+/* Enables or disables one credential (backup number 0..17) of one user, or
+ * sets the user's privilege 0..4. The enroll number must be 1..99999999 on
+ * families 2, 3, 4, 7, 8, 10 and 11, 1..65535 on the others. The ignored
+ * argument is kept for hosts written against older terminals. */
+TOLVA_API int32_t _EnableUser(int32_t machine, int32_t enroll_number, int32_t ignored,
+                              int32_t backup_number, int32_t enable);
+TOLVA_API int32_t _ModifyPrivilege(int32_t machine, int32_t enroll_number, int32_t ignored,
+                                   int32_t backup_number, int32_t privilege);
+
+/* Switches the terminal off; its link ends with it. */
+TOLVA_API int32_t _PowerOffDevice(int32_t machine);
+
+/* The terminal's serial number or product code as a new BSTR (BSTR out: the
+ * caller frees it; the variable's earlier contents are overwritten, not
+ * freed). */
+TOLVA_API int32_t _GetSerialNumber(int32_t machine, BSTR* serial_number);
+TOLVA_API int32_t _GetProductCode(int32_t machine, BSTR* product_code);
+
+/* The terminal's backup number; -1 on any failure and for an unknown
+ * machine. */
+TOLVA_API int32_t _GetBackupNumber(int32_t machine);
+
+/* Erase, in turn: all keeper data, all enrolled credentials, the general
+ * (attendance) log, the super (management) log. The terminal may take up to
+ * a minute. _EmptyGeneralLogData leaves last error -5 where the others leave
+ * 5 (refused or interrupted). */
+TOLVA_API int32_t _ClearKeeperData(int32_t machine);
+TOLVA_API int32_t _EmptyEnrollData(int32_t machine);
+TOLVA_API int32_t _EmptyGeneralLogData(int32_t machine);
+TOLVA_API int32_t _EmptySuperLogData(int32_t machine);
+
+/* The protocol version found when the terminal was identified; no exchange,
+ * last error unchanged. 0 for an unknown machine. */
+TOLVA_API int32_t _GetInternalFwVer(int32_t machine);
+
 #ifdef __cplusplus
 }
 #endif

@@ -1,4 +1,11 @@
 # Device administration: settings, control, the clock, bells, door, long settings.
 target_sources(tolva_core PRIVATE
+  commands/clearing.cpp
+  commands/device_control.cpp
+  commands/device_identity.cpp
+  commands/device_info.cpp
+  commands/enroll_number_limit.cpp
   commands/packed_device_time.cpp
+  commands/setting_ranges.cpp
+  commands/user_credentials.cpp
 )
