@@ -156,6 +156,20 @@ TOLVA_API int32_t _EmptySuperLogData(int32_t machine);
  * last error unchanged. 0 for an unknown machine. */
 TOLVA_API int32_t _GetInternalFwVer(int32_t machine);
 
+/* The terminal's clock, in the terminal's local time. Terminals keep the
+ * year within its century (2000-2099 as they show it) and take every year
+ * divisible by 4 as a leap year. _GetDeviceTime writes the full year, month,
+ * day, hour, minute, second and day of week (1 = Sunday .. 7 = Saturday);
+ * nothing is written unless it returns 1. _SetDeviceTime copies the host's
+ * local time; _SetDeviceTime1 the given fields (year taken modulo 100; a
+ * field out of range fails with last error 4 and nothing is sent). */
+TOLVA_API int32_t _GetDeviceTime(int32_t machine, int32_t* year, int32_t* month, int32_t* day,
+                                 int32_t* hour, int32_t* minute, int32_t* second,
+                                 int32_t* day_of_week);
+TOLVA_API int32_t _SetDeviceTime(int32_t machine);
+TOLVA_API int32_t _SetDeviceTime1(int32_t machine, int32_t year, int32_t month, int32_t day,
+                                  int32_t hour, int32_t minute, int32_t second);
+
 #ifdef __cplusplus
 }
 #endif

@@ -4,7 +4,9 @@ target_sources(tolva_core PRIVATE
   commands/device_control.cpp
   commands/device_identity.cpp
   commands/device_info.cpp
+  commands/device_time.cpp
   commands/enroll_number_limit.cpp
+  commands/host_clock.cpp
   commands/packed_device_time.cpp
   commands/setting_ranges.cpp
   commands/user_credentials.cpp

@@ -46,6 +46,16 @@ std::vector<ExportPath> Paths() {
       {"EmptyEnrollData", [=] { return _EmptyEnrollData(m); }, {kCommand, kReply}},
       {"EmptyGeneralLogData", [=] { return _EmptyGeneralLogData(m); }, {kCommand, kReply}, 0, -5},
       {"EmptySuperLogData", [=] { return _EmptySuperLogData(m); }, {kCommand, kReply}},
+      {"GetDeviceTime",
+       [=] {
+         int32_t* o = g_out;
+         return _GetDeviceTime(m, o, o + 1, o + 2, o + 3, o + 4, o + 5, o + 6);
+       },
+       {kCommand, kFakeReceiveData, kReply}},
+      {"SetDeviceTime", [=] { return _SetDeviceTime(m); }, {kCommand, kFakeSendData, kReply}},
+      {"SetDeviceTime1",
+       [=] { return _SetDeviceTime1(m, 2024, 2, 29, 23, 59, 59); },
+       {kCommand, kFakeSendData, kReply}},
   };
 }
 
