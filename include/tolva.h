@@ -170,6 +170,28 @@ TOLVA_API int32_t _SetDeviceTime(int32_t machine);
 TOLVA_API int32_t _SetDeviceTime1(int32_t machine, int32_t year, int32_t month, int32_t day,
                                   int32_t hour, int32_t minute, int32_t second);
 
+/* The door the terminal controls. _GetDoorStatus writes the state the
+ * terminal reports; a reported state of 0 fails with last error 5.
+ * _SetDoorStatus sends the state's low 16 bits; the terminals define what the
+ * states mean. */
+TOLVA_API int32_t _GetDoorStatus(int32_t machine, int32_t* state);
+TOLVA_API int32_t _SetDoorStatus(int32_t machine, int32_t state);
+
+/* The bell schedule. bell_table is raw memory (under _DotNET the address of a
+ * pointer to it) holding one byte array per record field, one after the
+ * other: N active flags, N hours, N minutes, where N is 12 on most families,
+ * 8 on family 1 (which adds a fourth array of 8), 12 on families 4, 5 and 6
+ * of line 0 (the last two are not sent and read back as 0), 8 on those of
+ * line 1, and 24 on families 8, 10, 11 and family 3 above version 0x105
+ * (12 below). _GetBellTime writes the table only when it returns 1; the bell
+ * parameter is written when the reply arrives. _SetBellTime checks the
+ * parameter's range, every hour (0..23) and minute (0..59) and, on the
+ * families with 24 records, that active bells lie at least
+ * parameter * 0.8 + 1 seconds apart; a failed check gives last error 4 and
+ * nothing is sent. See docs/commands.md. */
+TOLVA_API int32_t _GetBellTime(int32_t machine, int32_t* bell_parameter, void* bell_table);
+TOLVA_API int32_t _SetBellTime(int32_t machine, int32_t bell_parameter, void* bell_table);
+
 #ifdef __cplusplus
 }
 #endif

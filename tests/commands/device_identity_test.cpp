@@ -9,7 +9,9 @@ namespace {
 
 class DeviceIdentityTest : public AdminTest {};
 
-std::u16string Text(BSTR text) { return std::u16string(text, SysStringLen(text)); }
+std::u16string Text(BSTR text) {
+  return std::u16string(reinterpret_cast<const char16_t*>(text), SysStringLen(text));
+}
 
 std::vector<uint8_t> Padded(const std::string& text) {
   std::vector<uint8_t> bytes(text.begin(), text.end());

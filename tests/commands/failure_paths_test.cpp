@@ -21,7 +21,7 @@ constexpr int32_t kCommand = kFakeSendCommand;
 constexpr int32_t kReply = kFakeReceiveReply;
 
 int32_t g_out[8];
-[[maybe_unused]] uint8_t g_table[96];
+uint8_t g_table[96];
 [[maybe_unused]] int32_t g_array[2000];
 BSTR g_text;
 
@@ -52,6 +52,14 @@ std::vector<ExportPath> Paths() {
          return _GetDeviceTime(m, o, o + 1, o + 2, o + 3, o + 4, o + 5, o + 6);
        },
        {kCommand, kFakeReceiveData, kReply}},
+      {"GetDoorStatus", [=] { return _GetDoorStatus(m, g_out); }, {kCommand, kReply}},
+      {"SetDoorStatus", [=] { return _SetDoorStatus(m, 1); }, {kCommand, kReply}},
+      {"GetBellTime",
+       [=] { return _GetBellTime(m, g_out, g_table); },
+       {kCommand, kFakeReceiveData, kReply}},
+      {"SetBellTime",
+       [=] { return _SetBellTime(m, 1, g_table); },
+       {kCommand, kFakeSendData, kReply}},
       {"SetDeviceTime", [=] { return _SetDeviceTime(m); }, {kCommand, kFakeSendData, kReply}},
       {"SetDeviceTime1",
        [=] { return _SetDeviceTime1(m, 2024, 2, 29, 23, 59, 59); },
