@@ -192,6 +192,29 @@ TOLVA_API int32_t _SetDoorStatus(int32_t machine, int32_t state);
 TOLVA_API int32_t _GetBellTime(int32_t machine, int32_t* bell_parameter, void* bell_table);
 TOLVA_API int32_t _SetBellTime(int32_t machine, int32_t bell_parameter, void* bell_table);
 
+/* The long settings: kind 1..7, data raw memory (under _DotNET the address
+ * of a pointer to it) holding 32-bit integers:
+ *   1, 2  month, day, hour, minute (4 integers)
+ *   3     400 periods of start hour, start minute, end hour, end minute
+ *         (1600 integers), plus an extra value 0..15 for each on family 8 and
+ *         on families 3 and 4 above version 0x104 (2000 integers; only the
+ *         first 80 periods carry it)
+ *   4, 5  10 periods of extra value, start hour, start minute, end hour, end
+ *         minute (50 integers); extra value 0..4 (kind 4) or 0..5 (kind 5)
+ *   6     256 days of month, day, value 0..7 (768 integers); month or day 0
+ *         marks an unused entry
+ *   7     10 sets of 5 flags, each 0 or 1 (50 integers)
+ * _GetDeviceLongInfo writes the array; _SetDeviceLongInfo checks every entry
+ * first (docs/commands.md) and sends nothing, with last error 4, when one is
+ * out of range. */
+TOLVA_API int32_t _GetDeviceLongInfo(int32_t machine, int32_t kind, void* data);
+TOLVA_API int32_t _SetDeviceLongInfo(int32_t machine, int32_t kind, void* data);
+
+/* Marks (duress 1) or unmarks (0) fingerprint backup_number 0..9 of the user
+ * as the one given under duress. */
+TOLVA_API int32_t _ModifyDuressFP(int32_t machine, int32_t enroll_number, int32_t backup_number,
+                                  int32_t duress);
+
 #ifdef __cplusplus
 }
 #endif

@@ -22,7 +22,7 @@ constexpr int32_t kReply = kFakeReceiveReply;
 
 int32_t g_out[8];
 uint8_t g_table[96];
-[[maybe_unused]] int32_t g_array[2000];
+int32_t g_array[2000];
 BSTR g_text;
 
 std::vector<ExportPath> Paths() {
@@ -60,6 +60,13 @@ std::vector<ExportPath> Paths() {
       {"SetBellTime",
        [=] { return _SetBellTime(m, 1, g_table); },
        {kCommand, kFakeSendData, kReply}},
+      {"GetDeviceLongInfo",
+       [=] { return _GetDeviceLongInfo(m, 6, g_array); },
+       {kCommand, kReply, kFakeReceiveBlock}},
+      {"SetDeviceLongInfo",
+       [=] { return _SetDeviceLongInfo(m, 7, g_array); },
+       {kCommand, kReply, kFakeSendBlock, kReply}},
+      {"ModifyDuressFP", [=] { return _ModifyDuressFP(m, 1, 0, 1); }, {kCommand, kReply}},
       {"SetDeviceTime", [=] { return _SetDeviceTime(m); }, {kCommand, kFakeSendData, kReply}},
       {"SetDeviceTime1",
        [=] { return _SetDeviceTime1(m, 2024, 2, 29, 23, 59, 59); },
