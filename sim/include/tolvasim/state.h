@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
+#include "tolvasim/admin_state.h"
 #include "tolvasim/identity.h"
 
 namespace tolvasim {
@@ -26,6 +27,10 @@ struct LinkSection {
 struct TerminalState {
   IdentitySection identity;
   LinkSection link;
+  DeviceSection device;
+  UsersSection users;
+  LogSection general_log;
+  LogSection super_log;
   // Sections this build does not know, kept so that a file written by a
   // newer simulator survives a load and save by an older one.
   nlohmann::json other_sections = nlohmann::json::object();
