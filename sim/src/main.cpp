@@ -1,5 +1,6 @@
 // tolva-sim: runs simulated terminals until SIGINT, SIGTERM or SIGHUP, the
-// deletion of its ready file, or the end of its lifetime.
+// deletion of its ready file, or the end of its lifetime; writes their
+// states when asked to through a request file.
 #include <signal.h>
 
 #include <cerrno>
@@ -8,6 +9,7 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "tolvasim/options.h"
@@ -16,7 +18,7 @@
 namespace {
 
 // Written beside and renamed, so a reader polling for the file sees all of it.
-bool WriteReadyFile(const std::string& file, const std::string& lines) {
+bool WriteWhole(const std::string& file, const std::string& lines) {
   const std::string temporary = file + ".tmp";
   {
     std::ofstream out(temporary, std::ios::trunc);
@@ -28,25 +30,58 @@ bool WriteReadyFile(const std::string& file, const std::string& lines) {
   return !error;
 }
 
+using StateFiles = std::vector<std::optional<std::filesystem::path>>;
+
+// Writes each terminal's state to its file; the request file goes only once
+// all of them are written, so whoever waits for it to vanish reads them whole.
+void ServeSaveRequest(const std::string& request,
+                      const std::vector<std::unique_ptr<tolvasim::Terminal>>& terminals,
+                      const StateFiles& files) {
+  for (size_t i = 0; i < terminals.size(); ++i) {
+    if (!files[i]) continue;
+    try {
+      tolvasim::SaveState(terminals[i]->Snapshot(), *files[i]);
+    } catch (const std::exception& error) {
+      std::cerr << "tolva-sim: " << error.what() << '\n';
+    }
+  }
+  std::error_code ignored;
+  std::filesystem::remove(request, ignored);
+}
+
 // Returns once a stop signal arrives, the ready file is gone or the lifetime
-// is over.
-void WaitForStop(const sigset_t& stop_signals, const tolvasim::CommandLine& line) {
+// is over; serves save requests meanwhile.
+void WaitForStop(const sigset_t& stop_signals, const tolvasim::CommandLine& line,
+                 const std::vector<std::unique_ptr<tolvasim::Terminal>>& terminals,
+                 const StateFiles& files) {
   const auto start = std::chrono::steady_clock::now();
-  const bool watching = !line.ready_file.empty() || line.lifetime_s > 0;
+  const bool watching =
+      !line.ready_file.empty() || line.lifetime_s > 0 || !line.save_request_file.empty();
   if (!watching) {
     int received = 0;
     sigwait(&stop_signals, &received);
     return;
   }
-  const timespec tick{0, 100'000'000};
+  // Short: a parent under wine waits on these files between its exchanges.
+  const timespec tick{0, 10'000'000};
   for (;;) {
     if (sigtimedwait(&stop_signals, nullptr, &tick) >= 0) return;
     if (!line.ready_file.empty() && !std::filesystem::exists(line.ready_file)) return;
+    if (!line.save_request_file.empty() && std::filesystem::exists(line.save_request_file)) {
+      ServeSaveRequest(line.save_request_file, terminals, files);
+    }
     if (line.lifetime_s > 0 &&
         std::chrono::steady_clock::now() - start >= std::chrono::seconds(line.lifetime_s)) {
       std::cerr << "tolva-sim: lifetime of " << line.lifetime_s << " s is over\n";
       return;
     }
+  }
+}
+
+// The status first, then the file complete by rename, as the ready file.
+void WriteStoppedFile(const std::string& file, int status) {
+  if (!file.empty() && !WriteWhole(file, std::to_string(status) + "\n")) {
+    std::cerr << "tolva-sim: cannot write " << file << '\n';
   }
 }
 
@@ -76,24 +111,30 @@ int main(int argc, char** argv) {
   }
 
   std::vector<std::unique_ptr<tolvasim::Terminal>> terminals;
+  StateFiles state_files;
   try {
     for (tolvasim::TerminalOptions& options : command_line.terminals) {
+      state_files.push_back(options.state_file);
       terminals.push_back(tolvasim::Terminal::Start(std::move(options)));
     }
   } catch (const std::exception& error) {
     std::cerr << "tolva-sim: " << error.what() << '\n';
+    terminals.clear();
+    WriteStoppedFile(command_line.stopped_file, 1);
     return 1;
   }
   // One line per terminal, in the order given; whoever started us waits for them.
   std::string ready;
   for (const auto& terminal : terminals) ready += terminal->ReadyLine() + '\n';
-  if (!command_line.ready_file.empty() && !WriteReadyFile(command_line.ready_file, ready)) {
+  if (!command_line.ready_file.empty() && !WriteWhole(command_line.ready_file, ready)) {
     std::cerr << "tolva-sim: cannot write " << command_line.ready_file << '\n';
+    terminals.clear();
+    WriteStoppedFile(command_line.stopped_file, 1);
     return 1;
   }
   std::cout << ready << std::flush;
 
-  WaitForStop(stop_signals, command_line);
+  WaitForStop(stop_signals, command_line, terminals, state_files);
 
   int status = 0;
   for (auto& terminal : terminals) {
@@ -104,5 +145,6 @@ int main(int argc, char** argv) {
       status = 1;
     }
   }
+  WriteStoppedFile(command_line.stopped_file, status);
   return status;
 }

@@ -4,6 +4,8 @@
 #include <charconv>
 #include <stdexcept>
 
+#include "test_block.h"
+
 namespace tolvasim {
 namespace {
 
@@ -17,6 +19,7 @@ struct TerminalFlags {
   int64_t silent_after = -1, close_after = -1, corrupt_frame = -1;
   int32_t reply_delay = 0;
   std::string late_reply;
+  std::string test_block;
 };
 
 void AddTerminalFlags(CLI::App& app, TerminalFlags& flags) {
@@ -43,6 +46,8 @@ void AddTerminalFlags(CLI::App& app, TerminalFlags& flags) {
   app.add_option("--reply-delay", flags.reply_delay, "hold every reply MS milliseconds");
   app.add_option("--late-reply", flags.late_reply,
                  "INDEX:MS: answer the INDEX-th command of a link (0-based) MS late");
+  app.add_option("--test-block", flags.test_block,
+                 "CODE:BYTES: also answer command CODE with a block of BYTES pattern bytes");
 }
 
 std::pair<std::string, uint16_t> ParseHostPort(const std::string& text, const std::string& what) {
@@ -59,6 +64,7 @@ TerminalOptions Resolve(const TerminalFlags& flags) {
   TerminalOptions options;
   if (!flags.state_file.empty()) {
     options.state = LoadState(flags.state_file);
+    options.state_file = flags.state_file;
     if (flags.save) options.save_to = flags.state_file;
   } else if (flags.save) {
     throw std::runtime_error("--save needs --state FILE");
@@ -111,6 +117,16 @@ TerminalOptions Resolve(const TerminalFlags& flags) {
     options.session_faults.late_reply_ms =
         static_cast<int32_t>(ParseNumber(flags.late_reply.substr(colon + 1), "--late-reply ms"));
   }
+  if (!flags.test_block.empty()) {
+    const size_t colon = flags.test_block.find(':');
+    if (colon == std::string::npos) throw std::runtime_error("--test-block wants CODE:BYTES");
+    const uint32_t code = ParseNumber(flags.test_block.substr(0, colon), "--test-block code");
+    if (code > 0xFFFF) throw std::runtime_error("--test-block code above 0xFFFF");
+    const uint32_t bytes = ParseNumber(flags.test_block.substr(colon + 1), "--test-block bytes");
+    // The largest block a command brings back, with room to spare.
+    if (bytes > 64u << 20) throw std::runtime_error("--test-block bytes above 64 MiB");
+    options.handlers = WithTestBlock(static_cast<uint16_t>(code), bytes);
+  }
   return options;
 }
 
@@ -152,6 +168,11 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   app.add_option("--ready-file", result.ready_file,
                  "also write the ready lines to FILE; stop when FILE is deleted");
   app.add_option("--lifetime", result.lifetime_s, "stop after this many seconds");
+  app.add_option("--save-request", result.save_request_file,
+                 "whenever FILE appears, write each terminal's state to its --state file, "
+                 "then delete FILE");
+  app.add_option("--stopped-file", result.stopped_file,
+                 "once stopped, write the exit status to FILE");
   std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());
   try {
     app.parse(reversed);
@@ -168,8 +189,9 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   bool top_given = false;
   for (const CLI::Option* option : app.get_options()) {
     const std::string name = option->get_name();
-    const bool program_flag =
-        name == "--terminal" || name == "--ready-file" || name == "--lifetime";
+    const bool program_flag = name == "--terminal" || name == "--ready-file" ||
+                              name == "--lifetime" || name == "--save-request" ||
+                              name == "--stopped-file";
     if (!program_flag && option->count() > 0) top_given = true;
   }
   if (specs.empty() || top_given) result.terminals.push_back(Resolve(top));

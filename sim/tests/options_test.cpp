@@ -37,6 +37,11 @@ TEST(Options, LinksKeysAndFaults) {
   EXPECT_EQ(relay.link.port, 7000);
   EXPECT_EQ(relay.state.link.device_id, 0x1A2Bu);
 
+  const TerminalOptions block = One({"--test-block", "0x7F01:16"});
+  ASSERT_TRUE(block.handlers);
+  EXPECT_TRUE(block.handlers->Find(0x7F01));
+  EXPECT_TRUE(block.handlers->Find(0x52));  // and every built-in command still
+
   const TerminalOptions pty = One({"--pty", "--pty-link", "/tmp/com5"});
   EXPECT_EQ(pty.link.kind, LinkSpec::Kind::kPty);
   EXPECT_EQ(pty.link.pty_link, "/tmp/com5");
@@ -51,6 +56,7 @@ TEST(Options, SeveralTerminals) {
   ASSERT_EQ(line.terminals.size(), 2u);
   EXPECT_EQ(line.ready_file, "/tmp/ready");
   EXPECT_EQ(line.lifetime_s, 30u);
+  EXPECT_EQ(line.save_request_file, "");
   EXPECT_EQ(line.terminals[0].state.identity.identity.family, 2);
   EXPECT_EQ(line.terminals[1].state.identity.identity.family, 6);
   EXPECT_EQ(line.terminals[1].link.kind, LinkSpec::Kind::kPty);
@@ -67,6 +73,9 @@ TEST(Options, BadFlagsAreExplained) {
       {"--key", "-3"},
       {"--pty-link", "/tmp/x"},
       {"--late-reply", "3"},
+      {"--test-block", "0x7F01"},
+      {"--test-block", "0x10000:4"},
+      {"--test-block", "0x7F01:0x10000000"},
       {"--save"},
       {"--no-such-flag"},
       {"--terminal", "--type x"},

@@ -67,6 +67,41 @@ TEST(Program, StopsWhenItsReadyFileIsDeleted) {
   EXPECT_EQ(process->WaitForExit(10000), 0);
 }
 
+TEST(Program, WritesTheStateOnRequestWhileItRuns) {
+  const auto file = TempFile("requested-state.json");
+  const auto request = TempFile("save-request");
+  std::ofstream(file) << R"({"identity": {"family": 8}, "device": {"door": 2}})";
+  auto process = RunSimulator({"--state", file.string(), "--save-request", request.string()});
+  std::filesystem::remove(file);
+  for (int round = 0; round < 2; ++round) {
+    std::ofstream{request};
+    // Bounded: the simulator looks for the request many times a second.
+    for (int wait = 0; wait < 1000 && std::filesystem::exists(request); ++wait) {
+      EXPECT_FALSE(process->WaitForExit(10));
+    }
+    ASSERT_FALSE(std::filesystem::exists(request));
+    std::ifstream saved(file);
+    const json state = json::parse(saved);
+    EXPECT_EQ(state.at("identity").at("family"), 8);
+    EXPECT_EQ(state.at("device").at("door"), 2);
+    std::filesystem::remove(file);
+  }
+  EXPECT_EQ(process->Stop(), 0);
+  EXPECT_FALSE(std::filesystem::exists(file));  // no --save: nothing written on exit
+}
+
+TEST(Program, WritesItsExitStatusOnceStopped) {
+  const auto stopped = TempFile("stopped");
+  auto process = RunSimulator({"--pty", "--stopped-file", stopped.string()});
+  EXPECT_FALSE(std::filesystem::exists(stopped));
+  EXPECT_EQ(process->Stop(), 0);
+  std::ifstream in(stopped);
+  std::string status;
+  std::getline(in, status);
+  EXPECT_EQ(status, "0");
+  std::filesystem::remove(stopped);
+}
+
 TEST(Program, APtyLinkLeadsToThePseudoTerminalWhileItRuns) {
   const auto link = TempFile("com5");
   auto process = RunSimulator({"--pty", "--pty-link", link.string()});

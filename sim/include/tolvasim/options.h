@@ -17,6 +17,12 @@ struct CommandLine {
   std::string ready_file;
   // Stop after this many seconds whatever happens; 0: never.
   uint32_t lifetime_s = 0;
+  // Whenever this file appears, write each terminal's state to its --state
+  // file, then delete it: how a parent reads the state of a running terminal.
+  std::string save_request_file;
+  // Once every terminal has stopped, write the exit status here: for a parent
+  // that cannot wait for us.
+  std::string stopped_file;
   bool show_help = false;
   std::string help;
 };

@@ -30,6 +30,8 @@ struct TerminalOptions {
   // The commands it answers; null: every handler of sim/handlers/. Tests pass
   // their own to add commands the terminal family does not have.
   std::shared_ptr<const HandlerRegistry> handlers;
+  // The file the state was loaded from, if any.
+  std::optional<std::filesystem::path> state_file;
   // When set, Stop() writes the state there.
   std::optional<std::filesystem::path> save_to;
 };
