@@ -53,17 +53,17 @@ TEST_F(AdminBells, EveryVariantRoundTrips) {
 }
 
 TEST_F(AdminBells, LineOneTerminalsUseEightOfTenRecords) {
-  Connect(6, 0, 1, [](tolvasim::TerminalState& state) {
-    state.device.bell_parameter = 12;
-    state.device.bells[9] = {1, 9, 9, 9};  // records the family does not use
-  });
+  json bells = json::array();
+  for (int record = 0; record < 9; ++record) bells.push_back("00000000");
+  bells.push_back("01090909");  // a record the family does not use
+  Connect(6, 0, 1, {{"device", {{"bell_parameter", 12}, {"bells", bells}}}});
   std::vector<uint8_t> back(24, 0xCC);
   int32_t parameter = 0;
   ASSERT_EQ(_GetBellTime(kMachine, &parameter, back.data()), 1);
   EXPECT_EQ(parameter, 8);
   std::vector<uint8_t> table(24, 0);
   ASSERT_EQ(_SetBellTime(kMachine, 8, table.data()), 1);
-  EXPECT_EQ(State().device.bells[9], (std::array<uint8_t, 4>{0, 0, 0, 0}));
+  EXPECT_EQ(State()["device"]["bells"][9], "00000000");
 }
 
 TEST_F(AdminBells, TheSpacingRuleKeepsTheTerminalsTable) {
@@ -73,16 +73,16 @@ TEST_F(AdminBells, TheSpacingRuleKeepsTheTerminalsTable) {
   table[24] = table[25] = 8;  // ...both at 08:00
   EXPECT_EQ(_SetBellTime(kMachine, 10, table.data()), 0);
   EXPECT_EQ(Error(), 4);
-  EXPECT_EQ(State().device.bells[0], (std::array<uint8_t, 4>{0, 0, 0, 0}));
+  EXPECT_EQ(State()["device"]["bells"][0], "00000000");
   table[49] = 1;  // the second at 08:01
   EXPECT_EQ(_SetBellTime(kMachine, 10, table.data()), 1);
-  EXPECT_EQ(State().device.bells[1], (std::array<uint8_t, 4>{1, 8, 1, 0}));
+  EXPECT_EQ(State()["device"]["bells"][1], "01080100");
 }
 
 TEST_F(AdminBells, TheDoorState) {
   Connect(2, 0x300);
   EXPECT_EQ(_SetDoorStatus(kMachine, 3), 1);
-  EXPECT_EQ(State().device.door, 3u);
+  EXPECT_EQ(State()["device"]["door"], 3);
   int32_t state = 0;
   EXPECT_EQ(_GetDoorStatus(kMachine, &state), 1);
   EXPECT_EQ(state, 3);

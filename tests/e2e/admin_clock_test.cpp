@@ -1,5 +1,6 @@
 // The terminal clock end to end: set from fields and from the host clock,
 // read back while it runs.
+#include <cstdlib>
 #include <ctime>
 
 #include "admin_fixture.h"
@@ -52,8 +53,7 @@ TEST_F(AdminClock, SetFromTheHostClock) {
   Connect(0);
   ASSERT_EQ(_SetDeviceTime(kMachine), 1);
   const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
+  const std::tm local = LocalTime(now);
   const Clock c = Read(kMachine);
   EXPECT_EQ(c.year, 2000 + (local.tm_year + 1900) % 100);
   const int host_minutes = local.tm_hour * 60 + local.tm_min;

@@ -7,22 +7,21 @@
 namespace e2e {
 namespace {
 
-using nlohmann::json;
-
-void AddUsers(tolvasim::TerminalState& state) {
-  state.users = json::parse(R"([
+// Two users, five general-log and three super-log records.
+json WithUsers() {
+  json state = json::parse(R"({"users": [
     {"enroll_number": 1, "privilege": 4, "credentials": [{"backup_number": 0}, {"backup_number": 10}]},
     {"enroll_number": 70000, "credentials": [{"backup_number": 1}, {"backup_number": 11}]}
-  ])")
-                    .get<tolvasim::UsersSection>();
-  state.general_log.records.assign(5, json::object());
-  state.super_log.records.assign(3, json::object());
+  ]})");
+  state["general_log"]["records"] = json::array({{}, {}, {}, {}, {}});
+  state["super_log"]["records"] = json::array({{}, {}, {}});
+  return state;
 }
 
 class AdminControl : public AdminE2e {};
 
 TEST_F(AdminControl, StatusValuesCountWhatTheTerminalHolds) {
-  Connect(3, 0x312, 0, AddUsers);
+  Connect(3, 0x312, 0, WithUsers());
   struct Case {
     int32_t kind, value;
   };
@@ -51,64 +50,71 @@ TEST_F(AdminControl, SettingsAreWrittenAndReadBack) {
   EXPECT_EQ(value, static_cast<int32_t>(0xFF123456));
   EXPECT_EQ(_GetDeviceInfo(kMachine, 20, &value), 1);
   EXPECT_EQ(value, -1);
-  EXPECT_EQ(State().device.settings[8], 3u);  // kind 9 kept its factory value
+  EXPECT_EQ(State()["device"]["settings"][8], 3);  // kind 9 kept its factory value
 }
 
 TEST_F(AdminControl, EnablingTheTerminalAndItsCredentials) {
-  Connect(3, 0x312, 0, AddUsers);
+  Connect(3, 0x312, 0, WithUsers());
   EXPECT_EQ(_EnableDevice(kMachine, 0), 1);
-  EXPECT_FALSE(State().device.enabled);
+  EXPECT_EQ(State()["device"]["enabled"], false);
   EXPECT_EQ(_EnableDevice(kMachine, 1), 1);
-  EXPECT_TRUE(State().device.enabled);
+  EXPECT_EQ(State()["device"]["enabled"], true);
 
   EXPECT_EQ(_EnableUser(kMachine, 70000, 0, 11, 0), 1);  // a long enroll number on family 3
-  EXPECT_FALSE(State().users.users.at(70000).credentials.at(11).enabled);
+  EXPECT_EQ(Credential(User(State(), 70000), 11)["enabled"], false);
   EXPECT_EQ(_EnableUser(kMachine, 70000, 0, 2, 0), 0);  // no such credential
   EXPECT_EQ(Error(), 5);
   EXPECT_EQ(_ModifyPrivilege(kMachine, 70000, 0, 1, 3), 1);
-  EXPECT_EQ(State().users.users.at(70000).privilege, 3u);
+  EXPECT_EQ(User(State(), 70000)["privilege"], 3);
   EXPECT_EQ(_ModifyPrivilege(kMachine, 1, 0, 0, 5), 0);
   EXPECT_EQ(Error(), 4);
 }
 
 TEST_F(AdminControl, ShortEnrollNumberFamiliesRefuseLongOnes) {
-  Connect(9, 0, 0, AddUsers);
+  Connect(9, 0, 0, WithUsers());
   EXPECT_EQ(_EnableUser(kMachine, 70000, 0, 1, 0), 0);
   EXPECT_EQ(Error(), 4);
-  EXPECT_TRUE(State().users.users.at(70000).credentials.at(1).enabled);
+  EXPECT_EQ(Credential(User(State(), 70000), 1)["enabled"], true);
 }
 
 TEST_F(AdminControl, IdentityTextsAndBackupNumber) {
-  Connect(10, 0x21, 0, [](tolvasim::TerminalState& state) {
-    state.device.serial_number = "A10-2024-000777";
-    state.device.product_code = std::string(32, 'P');
-    state.device.backup_number = 12;
-  });
+  Connect(10, 0x21, 0,
+          {{"device",
+            {{"serial_number", "A10-2024-000777"},
+             {"product_code", std::string(32, 'P')},
+             {"backup_number", 12}}}});
   BSTR text = nullptr;
   ASSERT_EQ(_GetSerialNumber(kMachine, &text), 1);
-  EXPECT_EQ(std::u16string(text, SysStringLen(text)), u"A10-2024-000777");
+  EXPECT_EQ(Text(text), "A10-2024-000777");
   SysFreeString(text);
   ASSERT_EQ(_GetProductCode(kMachine, &text), 1);
-  EXPECT_EQ(std::u16string(text, SysStringLen(text)), std::u16string(32, u'P'));
+  EXPECT_EQ(Text(text), std::string(32, 'P'));
   SysFreeString(text);
   EXPECT_EQ(_GetBackupNumber(kMachine), 12);
   EXPECT_EQ(_GetInternalFwVer(kMachine), 0x21);
 }
 
 TEST_F(AdminControl, ClearingErasesWhatItNames) {
-  Connect(3, 0x312, 0, AddUsers);
+  Connect(3, 0x312, 0, WithUsers());
   EXPECT_EQ(_EmptyGeneralLogData(kMachine), 1);
-  EXPECT_TRUE(State().general_log.records.empty());
-  EXPECT_EQ(State().super_log.records.size(), 3u);
+  json state = State();
+  EXPECT_TRUE(state["general_log"]["records"].empty());
+  EXPECT_EQ(state["super_log"]["records"].size(), 3u);
   EXPECT_EQ(_EmptySuperLogData(kMachine), 1);
-  EXPECT_TRUE(State().super_log.records.empty());
+  EXPECT_TRUE(State()["super_log"]["records"].empty());
   EXPECT_EQ(_EmptyEnrollData(kMachine), 1);
-  EXPECT_TRUE(State().users.users.empty());
-  terminal_->Update([](tolvasim::TerminalState& state) { AddUsers(state); });
+  EXPECT_TRUE(State()["users"].empty());
+}
+
+TEST_F(AdminControl, ClearingKeeperDataErasesUsersAndBothLogs) {
+  Connect(3, 0x312, 0, WithUsers());
+  EXPECT_EQ(_SetDoorStatus(kMachine, 2), 1);
   EXPECT_EQ(_ClearKeeperData(kMachine), 1);
-  const tolvasim::TerminalState state = State();
-  EXPECT_TRUE(state.users.users.empty());
-  EXPECT_TRUE(state.general_log.records.empty());
+  const json state = State();
+  EXPECT_TRUE(state["users"].empty());
+  EXPECT_TRUE(state["general_log"]["records"].empty());
+  EXPECT_TRUE(state["super_log"]["records"].empty());
+  EXPECT_EQ(state["device"]["door"], 2);  // settings survive it
   int32_t value = -1;
   EXPECT_EQ(_GetDeviceStatus(kMachine, 2, &value), 1);
   EXPECT_EQ(value, 0);

@@ -1,5 +1,6 @@
 // What the device administration end-to-end tests share: one simulated
-// terminal connected as machine 1.
+// terminal connected as machine 1, and its state read back in the
+// simulator's state file format.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -16,27 +17,37 @@ class AdminE2e : public ::testing::Test {
 
   void TearDown() override { _DisconnectAll(); }
 
-  // Starts a terminal of the family and version (with the state changes
-  // given) and connects it; line 1 is chosen on the host as well.
-  template <typename Prepare>
-  void Connect(int family, uint32_t version, int line, Prepare&& prepare) {
-    tolvasim::TerminalOptions options = TcpTerminal(family, version);
-    options.state.device.line = line;
-    prepare(options.state);
-    terminal_ = Start(options);
+  // Starts a terminal of the family and version from the state given (state
+  // file format) on product line `line`, and connects it; line 1 is chosen
+  // on the host as well.
+  void Connect(int family, uint32_t version = 0, int line = 0, json state = json::object()) {
+    state["device"]["line"] = line;
+    terminal_ = StartTerminal(Family(family, version), state);
     ASSERT_NE(ConnectTcp(kMachine, *terminal_), 0);
     if (family == 1 || line == 1) {
-      ASSERT_EQ(_SetMachineType(kMachine, u"Quirten"), 1);
+      ASSERT_EQ(_SetMachineType(kMachine, Wide("Quirten").c_str()), 1);
     }
   }
-  void Connect(int family, uint32_t version = 0, int line = 0) {
-    Connect(family, version, line, [](tolvasim::TerminalState&) {});
-  }
 
-  tolvasim::TerminalState State() { return terminal_->Snapshot(); }
+  json State() { return terminal_->State(); }
   int32_t Error() { return LastError(kMachine); }
 
-  std::unique_ptr<tolvasim::Terminal> terminal_;
+  // The user with the enroll number in a state, and its credential with the
+  // backup number; null when there is none.
+  static json User(const json& state, uint32_t enroll_number) {
+    for (const json& user : state.at("users")) {
+      if (user.at("enroll_number") == enroll_number) return user;
+    }
+    return nullptr;
+  }
+  static json Credential(const json& user, uint32_t backup_number) {
+    for (const json& credential : user.at("credentials")) {
+      if (credential.at("backup_number") == backup_number) return credential;
+    }
+    return nullptr;
+  }
+
+  std::unique_ptr<Terminal> terminal_;
 };
 
 }  // namespace e2e

@@ -7,8 +7,6 @@
 namespace e2e {
 namespace {
 
-using nlohmann::json;
-
 class AdminLong : public AdminE2e {};
 
 struct Family {
@@ -85,11 +83,10 @@ TEST_F(AdminLong, WhatTheTerminalStores) {
   std::vector<int32_t> flags(50, 0);
   flags[0] = flags[2] = flags[4] = 1;
   ASSERT_EQ(_SetDeviceLongInfo(kMachine, 7, flags.data()), 1);
-  EXPECT_EQ(State().device.long_settings[6],
-            (std::vector<uint8_t>{0x15, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(State()["device"]["long_settings"]["7"], "15000000000000000000");
   std::vector<int32_t> date{3, 1, 0, 0};
   ASSERT_EQ(_SetDeviceLongInfo(kMachine, 1, date.data()), 1);
-  EXPECT_EQ(State().device.long_settings[0], (std::vector<uint8_t>{0x00, 0x1A, 0x4F, 0x00}));
+  EXPECT_EQ(State()["device"]["long_settings"]["1"], "001A4F00");
   std::vector<int32_t> periods(2000, 0);
   periods[0] = 9;  // 09:00-08:00 does not end after it starts
   periods[2] = 8;
@@ -98,16 +95,15 @@ TEST_F(AdminLong, WhatTheTerminalStores) {
 }
 
 TEST_F(AdminLong, DuressFingerprints) {
-  auto users = [](tolvasim::TerminalState& state) {
-    state.users = json::parse(R"([{"enroll_number": 5, "credentials": [{"backup_number": 3}]}])")
-                      .get<tolvasim::UsersSection>();
-  };
+  const json users = json::parse(R"({"users": [
+    {"enroll_number": 5, "credentials": [{"backup_number": 3}]}]})");
+  const auto duress = [&] { return Credential(User(State(), 5), 3)["duress"]; };
   for (const int family : {3, 1}) {
     Connect(family, family == 3 ? 0x312 : 0, family == 1 ? 1 : 0, users);
     EXPECT_EQ(_ModifyDuressFP(kMachine, 5, 3, 1), 1) << family;
-    EXPECT_TRUE(State().users.users.at(5).credentials.at(3).duress);
+    EXPECT_EQ(duress(), true);
     EXPECT_EQ(_ModifyDuressFP(kMachine, 5, 3, 0), 1);
-    EXPECT_FALSE(State().users.users.at(5).credentials.at(3).duress);
+    EXPECT_EQ(duress(), false);
     EXPECT_EQ(_ModifyDuressFP(kMachine, 5, 10, 1), 0);
     EXPECT_EQ(Error(), 4);
     _DisconnectAll();

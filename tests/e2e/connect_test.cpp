@@ -3,9 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "fixture.h"
-#include "relay_server.h"
-#include "tolvasim/sim_process.h"
-#include "tvlink.h"
 
 namespace e2e {
 namespace {
@@ -13,33 +10,35 @@ namespace {
 struct FamilyCase {
   int family;
   uint32_t version;
-  Identified expected;
+  int expected_family;
+  uint32_t expected_version;
 };
 
 // What the host must conclude from each terminal. Families 0 and 1 answer a
 // code no family claims: the host leaves them at type 0.
 const FamilyCase kFamilies[] = {
-    {0, 0, {0, 0}}, {1, 0, {0, 0}},       {2, 0xBEEF, {2, 0xBEEF}}, {3, 0x312, {3, 0x312}},
-    {4, 1, {4, 1}}, {5, 0, {5, 0}},       {6, 0, {6, 0}},           {7, 0x12, {7, 0x12}},
-    {8, 2, {8, 2}}, {9, 0x44, {9, 0x44}}, {10, 1, {10, 1}},         {11, 0xFFFF, {11, 0xFFFF}},
+    {0, 0, 0, 0}, {1, 0, 0, 0},       {2, 0xBEEF, 2, 0xBEEF}, {3, 0x312, 3, 0x312},
+    {4, 1, 4, 1}, {5, 0, 5, 0},       {6, 0, 6, 0},           {7, 0x12, 7, 0x12},
+    {8, 2, 8, 2}, {9, 0x44, 9, 0x44}, {10, 1, 10, 1},         {11, 0xFFFF, 11, 0xFFFF},
 };
 
 TEST(ConnectTcp, IdentifiesEveryFamily) {
   for (const FamilyCase& row : kFamilies) {
     SCOPED_TRACE(::testing::Message() << "family " << row.family);
-    const auto terminal = Start(TcpTerminal(row.family, row.version));
-    const auto identified = Identify([&] { EXPECT_NE(ConnectTcp(1, *terminal), 0); });
+    const auto terminal = StartTerminal(Family(row.family, row.version));
+    const auto family = ReportedFamily([&] { EXPECT_NE(ConnectTcp(1, *terminal), 0); });
     EXPECT_EQ(LastError(1), 0);
-    EXPECT_EQ(identified, row.expected);
+    if (family) {  // not readable on every platform
+      EXPECT_EQ(*family, row.expected_family);
+    }
+    EXPECT_EQ(_GetInternalFwVer(1), static_cast<int32_t>(row.expected_version));
     _Disconnect(1);
     EXPECT_FALSE(Known(1));
   }
 }
 
 TEST(ConnectTcp, AWrongKeyIsRefusedAndLeavesNoContext) {
-  auto options = TcpTerminal(3, 0x312);
-  options.state.link.key = 24680;
-  const auto terminal = Start(options);
+  const auto terminal = StartTerminal(Family(3, 0x312).With({"--key", "24680"}));
   EXPECT_EQ(ConnectTcp(1, *terminal, 13579), 0);
   EXPECT_FALSE(Known(1));
   EXPECT_EQ(ConnectTcp(1, *terminal, 0), 0);
@@ -50,63 +49,58 @@ TEST(ConnectTcp, AWrongKeyIsRefusedAndLeavesNoContext) {
 }
 
 TEST(ConnectTcp, NothingListeningFailsWithoutAContext) {
-  uint16_t closed_port = 0;
-  {
-    const auto terminal = Start(TcpTerminal(3));
-    closed_port = terminal->Port();
-  }
-  Bstr address("127.0.0.1");
-  EXPECT_EQ(_ConnectTcpip(1, address.get(), closed_port, 0), 0);
+  const auto terminal = StartTerminal(Family(3));
+  terminal->Stop();
+  EXPECT_EQ(ConnectTcp(1, *terminal), 0);
   EXPECT_FALSE(Known(1));
 }
 
 TEST(ConnectTcp, ASecondConnectOnALiveNumberIsRefused) {
-  const auto first = Start(TcpTerminal(3, 1));
-  const auto second = Start(TcpTerminal(8, 2));
+  const auto first = StartTerminal(Family(3, 1));
+  const auto second = StartTerminal(Family(8, 2));
   ASSERT_NE(ConnectTcp(1, *first), 0);
   EXPECT_EQ(ConnectTcp(1, *second), 0);
   EXPECT_TRUE(Known(1));
+  EXPECT_EQ(_GetInternalFwVer(1), 1);  // still the first terminal's
   _Disconnect(1);
 }
 
 TEST(ConnectSerial, ReachesTheTerminalsPseudoTerminal) {
-  SerialPorts ports;
+  const SerialPort port(4);
   for (const FamilyCase& row : {kFamilies[3], kFamilies[7]}) {
     SCOPED_TRACE(::testing::Message() << "family " << row.family);
-    const auto terminal = Start(PtyTerminal(row.family, row.version));
-    ports.Map(4, terminal->Where());
-    const auto identified = Identify([] { EXPECT_EQ(_ConnectSerial(1, 4, 0), 1); });
-    EXPECT_EQ(identified, row.expected);
+    const auto terminal = StartTerminal(Family(row.family, row.version).With(port.PtyFlags()));
+    const auto family = ReportedFamily([&] { EXPECT_EQ(_ConnectSerial(1, port.Number(), 0), 1); });
+    if (family) {  // not readable on every platform
+      EXPECT_EQ(*family, row.expected_family);
+    }
+    EXPECT_EQ(_GetInternalFwVer(1), static_cast<int32_t>(row.expected_version));
     EXPECT_EQ(LastError(1), 0);
     _Disconnect(1);
   }
 }
 
 TEST(ConnectSerial, APortThatLeadsNowhereFailsWithoutAContext) {
-  SerialPorts ports;
-  ports.Map(5, "/nonexistent/tty");
-  EXPECT_EQ(_ConnectSerial(1, 5, 0), 0);
+  const SerialPort port(5);
+  EXPECT_EQ(_ConnectSerial(1, port.Number(), 0), 0);
   EXPECT_FALSE(Known(1));
 }
 
 class ConnectP2p : public ::testing::Test {
  protected:
   void SetUp() override {
-    relay_ = tvlink::StartRelay("127.0.0.1", 0);
+    relay_ = StartRelay();
     ASSERT_TRUE(relay_);
   }
   void TearDown() override {
     if (relay_) relay_->Stop();
   }
 
-  std::unique_ptr<tolvasim::Terminal> Register(int family, uint32_t version, uint32_t device_id,
-                                               uint32_t key = 0) {
-    auto options = TcpTerminal(family, version);
-    options.link.kind = tolvasim::LinkSpec::Kind::kRelay;
-    options.link.port = relay_->Port();
-    options.state.link.device_id = device_id;
-    options.state.link.key = key;
-    return Start(options);
+  std::unique_ptr<Terminal> Register(int family, uint32_t version, const std::string& device,
+                                     uint32_t key = 0) {
+    return StartTerminal(Family(family, version)
+                             .With(OnRelay(relay_->Port(), device))
+                             .With({"--key", std::to_string(key)}));
   }
 
   int32_t Connect(const std::string& device, int32_t key, int32_t* info) {
@@ -119,28 +113,34 @@ class ConnectP2p : public ::testing::Test {
 };
 
 TEST_F(ConnectP2p, ReachesARegisteredTerminalUnderANewMachineNumber) {
-  const auto first = Register(4, 0x21, 0x1A2B);
-  const auto second = Register(10, 3, 0xC0FFEE, 99);
+  const auto first = Register(4, 0x21, "1a2b");
+  const auto second = Register(10, 3, "c0ffee", 99);
   int32_t info = -1;
   int32_t machine = 0;
-  auto identified = Identify([&] { machine = Connect("1a2b", 0, &info); });
+  auto family = ReportedFamily([&] { machine = Connect("1A2B", 0, &info); });
   ASSERT_NE(machine, 0);
   EXPECT_EQ(info, TVLINK_P2P_OK);
-  EXPECT_EQ(identified, (Identified{4, 0x21}));
+  if (family) {  // not readable on every platform
+    EXPECT_EQ(*family, 4);
+  }
+  EXPECT_EQ(_GetInternalFwVer(machine), 0x21);
   EXPECT_EQ(LastError(machine), 0);
 
   int32_t other = 0;
-  identified = Identify([&] { other = Connect("C0FFEE", 99, nullptr); });
+  family = ReportedFamily([&] { other = Connect("C0FFEE", 99, nullptr); });
   ASSERT_NE(other, 0);
   EXPECT_NE(other, machine);
-  EXPECT_EQ(identified, (Identified{10, 3}));
+  if (family) {  // not readable on every platform
+    EXPECT_EQ(*family, 10);
+  }
+  EXPECT_EQ(_GetInternalFwVer(other), 3);
   _Disconnect(machine);
   _Disconnect(other);
   EXPECT_FALSE(Known(machine));
 }
 
 TEST_F(ConnectP2p, SaysWhyAnOpenFailed) {
-  const auto terminal = Register(3, 0x312, 0x77, 555);
+  const auto terminal = Register(3, 0x312, "77", 555);
   int32_t info = -1;
   EXPECT_EQ(Connect("78", 555, &info), 0);
   EXPECT_EQ(info, TVLINK_P2P_NOT_REGISTERED);
@@ -155,19 +155,6 @@ TEST_F(ConnectP2p, SaysWhyAnOpenFailed) {
   info = -1;
   EXPECT_EQ(_ConnectP2p(id.get(), address.get(), port, 555, &info), 0);
   EXPECT_EQ(info, TVLINK_P2P_RELAY_UNREACHABLE);
-}
-
-TEST(SimulatorProgram, ServesTheLibraryFromAChildProcess) {
-  const auto process = tolvasim::SimProcess::Launch(
-      TOLVA_SIM_PROGRAM,
-      {"--tcp", "127.0.0.1:0", "--type", "10", "--version", "0x21", "--key", "77"});
-  ASSERT_EQ(process->First().kind, "tcp");
-  Bstr address(process->First().host);
-  const auto identified =
-      Identify([&] { EXPECT_NE(_ConnectTcpip(1, address.get(), process->First().port, 77), 0); });
-  EXPECT_EQ(identified, (Identified{10, 0x21}));
-  _Disconnect(1);
-  EXPECT_EQ(process->Stop(), 0);
 }
 
 }  // namespace

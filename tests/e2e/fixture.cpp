@@ -1,46 +1,160 @@
 #include "fixture.h"
 
-#include <fcntl.h>
-#include <unistd.h>
+#include <gtest/gtest.h>
 
-#include <cstdio>
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <random>
 #include <regex>
-#include <sstream>
 #include <stdexcept>
+#include <thread>
+
+#include "fixture_platform.h"
 
 namespace e2e {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Bounds on waits for the simulator; generous for a loaded machine.
+constexpr auto kStateWait = std::chrono::seconds(10);
+constexpr auto kPoll = std::chrono::milliseconds(5);
+
+// Without the simulator nothing here can run: say why once, for all tests.
+class SimulatorPresent : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    if (!SimulatorFound()) {
+      GTEST_SKIP() << "no native simulator at " << SimulatorProgram()
+                   << ": build the linux preset first";
+    }
+  }
+};
+[[maybe_unused]] ::testing::Environment* const kSimulatorPresent =
+    ::testing::AddGlobalTestEnvironment(new SimulatorPresent);
+
+std::string UnixTemporaryRoot() {
+  const char* chosen = std::getenv("TMPDIR");
+  return chosen && chosen[0] == '/' ? chosen : "/tmp";
+}
+
+// A folder of this terminal's own, named as the simulator names it.
+std::string MakeDirectory() {
+  static const uint32_t run = std::random_device{}();
+  static std::atomic<uint32_t> counter{0};
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string unix_path =
+        UnixTemporaryRoot() + "/tolva-e2e-" + std::to_string(run) + "-" + std::to_string(counter++);
+    if (std::filesystem::create_directory(Local(unix_path))) return unix_path;
+  }
+  throw std::runtime_error("cannot make a folder under " + UnixTemporaryRoot());
+}
+
+std::string StateFile(const std::string& directory) { return directory + "/state.json"; }
+std::string SaveRequest(const std::string& directory) { return directory + "/save-request"; }
+
+}  // namespace
+
+SimFlags SimFlags::With(const std::vector<std::string>& more) const {
+  SimFlags flags = *this;
+  flags.words_.insert(flags.words_.end(), more.begin(), more.end());
+  return flags;
+}
+
+SimFlags Family(int family, uint32_t version) {
+  return {"--type", std::to_string(family), "--version", std::to_string(version)};
+}
+
+std::unique_ptr<Terminal> StartTerminal(const SimFlags& flags, const json& state) {
+  std::unique_ptr<Terminal> terminal(new Terminal);
+  terminal->directory_ = MakeDirectory();
+  json prepared = state.is_object() ? state : json::object();
+  if (!prepared.contains("identity")) prepared["identity"] = {{"family", 3}, {"version", "0x312"}};
+  std::ofstream(Local(StateFile(terminal->directory_))) << prepared.dump();
+
+  std::vector<std::string> arguments = flags.Words();
+  for (const std::string& word :
+       {std::string("--state"), StateFile(terminal->directory_), std::string("--save-request"),
+        SaveRequest(terminal->directory_)}) {
+    arguments.push_back(word);
+  }
+  terminal->child_ = LaunchSimulator(arguments, terminal->directory_);
+  terminal->ready_ = terminal->child_->Ready();
+  return terminal;
+}
+
+json Terminal::State() {
+  if (!child_) throw std::runtime_error("the terminal has stopped");
+  const auto request = Local(SaveRequest(directory_));
+  std::ofstream{request};
+  // The simulator deletes the request once the state file is written.
+  const auto deadline = Clock::now() + kStateWait;
+  while (std::filesystem::exists(request)) {
+    if (Clock::now() > deadline) throw std::runtime_error("the simulator wrote no state");
+    std::this_thread::sleep_for(kPoll);
+  }
+  std::ifstream in(Local(StateFile(directory_)));
+  return json::parse(in);
+}
+
+void Terminal::Stop() {
+  if (!child_) return;
+  std::string problem;
+  const int status = child_->Stop(problem);
+  child_.reset();
+  if (!problem.empty()) {
+    ADD_FAILURE() << "tolva-sim: " << problem;
+  } else if (status != 0) {
+    ADD_FAILURE() << "tolva-sim ended with status " << status;
+  }
+  std::error_code ignored;
+  std::filesystem::remove_all(Local(directory_), ignored);
+}
+
+Terminal::~Terminal() { Stop(); }
+
+std::unique_ptr<tvlink::RelayServer> StartRelay() { return tvlink::StartRelay("127.0.0.1", 0); }
+
+std::vector<std::string> OnRelay(uint16_t relay_port, const std::string& device) {
+  return {"--relay", "127.0.0.1:" + std::to_string(relay_port), "--device-id", device};
+}
+
+SerialPort::SerialPort(int number) : number_(number), link_(SerialLinkPath(number)) {
+  // A link left by a simulator that did not stop cleanly would lead somewhere.
+  std::error_code ignored;
+  std::filesystem::remove(Local(link_), ignored);
+}
+
+SerialPort::~SerialPort() {
+  std::error_code ignored;
+  std::filesystem::remove(Local(link_), ignored);
+}
+
+std::vector<std::string> SerialPort::PtyFlags() const { return {"--pty", "--pty-link", link_}; }
 
 Bstr::Bstr(const std::string& text) {
-  const std::u16string wide(text.begin(), text.end());
+  const auto wide = Wide(text);
   value_ = SysAllocStringLen(wide.data(), static_cast<uint32_t>(wide.size()));
 }
 
 Bstr::~Bstr() { SysFreeString(value_); }
 
-tolvasim::TerminalOptions TcpTerminal(int family, uint32_t version) {
-  tolvasim::TerminalOptions options;
-  std::string error;
-  const auto identity = tolvasim::IdentityOf(family, version, &error);
-  if (!identity) throw std::invalid_argument(error);
-  options.state.identity.identity = *identity;
-  options.link.kind = tolvasim::LinkSpec::Kind::kTcp;
-  return options;
+std::basic_string<TOLVA_WCHAR> Wide(const std::string& text) {
+  return std::basic_string<TOLVA_WCHAR>(text.begin(), text.end());
 }
 
-tolvasim::TerminalOptions PtyTerminal(int family, uint32_t version) {
-  tolvasim::TerminalOptions options = TcpTerminal(family, version);
-  options.link.kind = tolvasim::LinkSpec::Kind::kPty;
-  return options;
+std::string Text(BSTR text) {
+  std::string narrow;
+  for (uint32_t i = 0; i < SysStringLen(text); ++i) {
+    narrow += text[i] < 0x80 ? static_cast<char>(text[i]) : '?';
+  }
+  return narrow;
 }
 
-std::unique_ptr<tolvasim::Terminal> Start(tolvasim::TerminalOptions options) {
-  return tolvasim::Terminal::Start(std::move(options));
-}
-
-int32_t ConnectTcp(int32_t machine, const tolvasim::Terminal& terminal, int32_t key) {
-  Bstr address("127.0.0.1");
+int32_t ConnectTcp(int32_t machine, const Terminal& terminal, int32_t key) {
+  Bstr address(terminal.Host());
   return _ConnectTcpip(machine, address.get(), terminal.Port(), key);
 }
 
@@ -55,65 +169,18 @@ bool Known(int32_t machine) {
   return _GetLastError(machine, &code) == 1;
 }
 
-std::optional<Identified> ParseIdentificationLine(const std::string& text) {
-  static const std::regex line(R"(TOLVA: type = (\d+), version = ([0-9a-fA-F]+))");
-  std::optional<Identified> last;
+const TransportCalls& Transport() {
+  static const TransportCalls calls = LoadTransportCalls();
+  return calls;
+}
+
+int ParseFamilyLine(const std::string& text) {
+  static const std::regex line(R"(TOLVA: type = (\d+), version = [0-9a-fA-F]+)");
+  int last = -1;
   for (std::sregex_iterator it(text.begin(), text.end(), line), end; it != end; ++it) {
-    last =
-        Identified{std::stoi((*it)[1]), static_cast<uint32_t>(std::stoul((*it)[2], nullptr, 16))};
+    last = std::stoi((*it)[1]);
   }
   return last;
-}
-
-StderrCapture::StderrCapture() {
-  // The library writes its line only when asked to.
-  setenv("TOLVA_DEBUG", "1", 1);
-  file_ = std::filesystem::temp_directory_path() /
-          ("tolva-e2e-stderr-" + std::to_string(getpid()) + "-" +
-           std::to_string(reinterpret_cast<uintptr_t>(this)));
-  const int fd = open(file_.c_str(), O_CREAT | O_TRUNC | O_WRONLY | O_CLOEXEC, 0600);
-  if (fd < 0) throw std::runtime_error("cannot capture standard error");
-  fflush(stderr);
-  saved_fd_ = dup(STDERR_FILENO);
-  dup2(fd, STDERR_FILENO);
-  close(fd);
-}
-
-std::string StderrCapture::Finish() {
-  if (finished_) return {};
-  finished_ = true;
-  fflush(stderr);
-  dup2(saved_fd_, STDERR_FILENO);
-  close(saved_fd_);
-  unsetenv("TOLVA_DEBUG");
-  std::ifstream in(file_);
-  std::stringstream text;
-  text << in.rdbuf();
-  std::filesystem::remove(file_);
-  // Passed on, so that a sanitizer's report written meanwhile is not lost.
-  std::fputs(text.str().c_str(), stderr);
-  return text.str();
-}
-
-StderrCapture::~StderrCapture() { Finish(); }
-
-SerialPorts::SerialPorts() {
-  char pattern[] = "/tmp/tolva-e2e-serial-XXXXXX";
-  if (!mkdtemp(pattern)) throw std::runtime_error("cannot make a serial port folder");
-  directory_ = pattern;
-  setenv("TOLVA_SERIAL_PATTERN", (directory_ / "port{n}").c_str(), 1);
-}
-
-SerialPorts::~SerialPorts() {
-  unsetenv("TOLVA_SERIAL_PATTERN");
-  std::error_code ignored;
-  std::filesystem::remove_all(directory_, ignored);
-}
-
-void SerialPorts::Map(int port, const std::string& device_path) {
-  const auto link = directory_ / ("port" + std::to_string(port));
-  std::filesystem::remove(link);
-  std::filesystem::create_symlink(device_path, link);
 }
 
 }  // namespace e2e

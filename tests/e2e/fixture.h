@@ -1,18 +1,105 @@
-// What the end-to-end tests share: simulated terminals to talk to, the
-// library's exports driven as a host drives them, and what the library
-// tells of an identification.
+// What the end-to-end tests share, on Linux and under wine alike: simulated
+// terminals (the native tolva-sim as a child process), a relay, the
+// library's exports driven as a host drives them, the transport's own host
+// calls, and what the library tells of an identification.
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
+#include <ctime>
+#include <initializer_list>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "relay_server.h"
 #include "tolva.h"
-#include "tolvasim/terminal.h"
+#include "tolvasim/ready_line.h"
+#include "tvlink.h"
 
 namespace e2e {
+
+using nlohmann::json;
+
+// tolva-sim's command line for one terminal (docs/simulator.md), built up:
+// Family(3, 0x312).With({"--key", "7"}).
+class SimFlags {
+ public:
+  SimFlags() = default;
+  SimFlags(std::initializer_list<std::string> words) : words_(words) {}
+  SimFlags With(const std::vector<std::string>& more) const;
+  const std::vector<std::string>& Words() const { return words_; }
+
+ private:
+  std::vector<std::string> words_;
+};
+
+// "--type F --version V": a terminal of the family and version, on loopback
+// TCP unless other link flags are added.
+SimFlags Family(int family, uint32_t version = 0);
+
+class SimChild;
+
+// One simulated terminal in a tolva-sim process of its own; destroying it
+// stops the process.
+class Terminal {
+ public:
+  ~Terminal();
+  Terminal(const Terminal&) = delete;
+  Terminal& operator=(const Terminal&) = delete;
+
+  const tolvasim::ReadyLine& Ready() const { return ready_; }
+  const std::string& Host() const { return ready_.host; }  // tcp and relay
+  uint16_t Port() const { return ready_.port; }            // tcp; relay: the relay's
+  const std::string& PtyPath() const { return ready_.path; }
+
+  // The terminal's state as the simulator holds it now, in its state file's
+  // format (docs/simulator.md). Throws std::runtime_error when none comes.
+  json State();
+
+  // Stops the simulator and waits until it has ended (its links are closed,
+  // its pty link removed); a non-zero exit status fails the test. Idempotent.
+  void Stop();
+
+ private:
+  friend std::unique_ptr<Terminal> StartTerminal(const SimFlags&, const json&);
+  Terminal() = default;
+
+  std::string directory_;  // this terminal's files, as the simulator names them
+  std::unique_ptr<SimChild> child_;
+  tolvasim::ReadyLine ready_;
+};
+
+// Starts tolva-sim with the flags and the JSON state (state file format; a
+// terminal without an identity section is family 3, version 0x312 unless
+// the flags say otherwise) and waits for its ready line. Throws
+// std::runtime_error when it does not become ready in time.
+std::unique_ptr<Terminal> StartTerminal(const SimFlags& flags, const json& state = json::object());
+
+// A relay inside the test process, on loopback; null when it cannot listen.
+std::unique_ptr<tvlink::RelayServer> StartRelay();
+// Flags registering a terminal on the relay at port under device (hex).
+std::vector<std::string> OnRelay(uint16_t relay_port, const std::string& device);
+
+// Host serial port `number` led to a simulator's pseudo-terminal: on Linux
+// through TOLVA_SERIAL_PATTERN, under wine through the prefix's
+// dosdevices/comN. Without a terminal started with PtyFlags(), the port leads
+// nowhere.
+class SerialPort {
+ public:
+  explicit SerialPort(int number);
+  ~SerialPort();
+  SerialPort(const SerialPort&) = delete;
+  SerialPort& operator=(const SerialPort&) = delete;
+  int Number() const { return number_; }
+  // "--pty --pty-link PATH": the terminal links itself to this port.
+  std::vector<std::string> PtyFlags() const;
+
+ private:
+  int number_;
+  std::string link_;  // as the simulator names it
+};
 
 // A BSTR in, owned by the test.
 class Bstr {
@@ -27,57 +114,54 @@ class Bstr {
   BSTR value_ = nullptr;
 };
 
-// A terminal of the family and version, listening on loopback TCP.
-tolvasim::TerminalOptions TcpTerminal(int family, uint32_t version = 0);
-tolvasim::TerminalOptions PtyTerminal(int family, uint32_t version = 0);
-std::unique_ptr<tolvasim::Terminal> Start(tolvasim::TerminalOptions options);
+// ASCII text as the library's wide strings, and back from a BSTR.
+std::basic_string<TOLVA_WCHAR> Wide(const std::string& text);
+std::string Text(BSTR text);
 
-int32_t ConnectTcp(int32_t machine, const tolvasim::Terminal& terminal, int32_t key = 0);
+int32_t ConnectTcp(int32_t machine, const Terminal& terminal, int32_t key = 0);
 int32_t LastError(int32_t machine);
 bool Known(int32_t machine);  // whether the library holds a context for it
 
-// What the library's identification line said, e.g. {3, 0x312}.
-struct Identified {
-  int family;
-  uint32_t version;
-  bool operator==(const Identified&) const = default;
-};
-// Runs connect with the library's diagnostic line switched on and returns
-// the last identification it reported.
-template <typename Function>
-std::optional<Identified> Identify(Function&& connect);
-std::optional<Identified> ParseIdentificationLine(const std::string& text);
+// The host's local time, as the library sets a terminal clock from it.
+std::tm LocalTime(std::time_t when);
 
-// Captures what the process writes to standard error while it lives.
-class StderrCapture {
+// The transport's host operations, called directly as the library calls
+// them (by ordinal from TVLINK64.dll on Windows, by name on Linux).
+struct TransportCalls {
+  decltype(&tvlink_select_machine) select_machine;
+  decltype(&tvlink_open_tcp) open_tcp;
+  decltype(&tvlink_send_command) send_command;
+  decltype(&tvlink_receive_reply) receive_reply;
+  decltype(&tvlink_receive_block) receive_block;
+  decltype(&tvlink_close) close;
+};
+const TransportCalls& Transport();
+inline constexpr uint32_t kLoopback = 0x7F000001u;  // 127.0.0.1 as open_tcp takes it
+
+// The family the library's identification line reported while connect ran
+// (-1 when no line came), or nothing where the test cannot read that line:
+// on Windows the library writes it to the debugger.
+class FamilyLine {
  public:
-  StderrCapture();
-  ~StderrCapture();
-  std::string Finish();
+  FamilyLine();  // switches the line on and starts listening for it
+  ~FamilyLine();
+  FamilyLine(const FamilyLine&) = delete;
+  FamilyLine& operator=(const FamilyLine&) = delete;
+  std::optional<int> Finish();
 
  private:
-  int saved_fd_ = -1;
-  std::filesystem::path file_;
-  bool finished_ = false;
-};
-
-// Serial port numbers mapped to device paths through the transport's
-// TOLVA_SERIAL_PATTERN: Map(n, pty) makes port n reach that pty.
-class SerialPorts {
- public:
-  SerialPorts();
-  ~SerialPorts();
-  void Map(int port, const std::string& device_path);
-
- private:
-  std::filesystem::path directory_;
+  struct Capture;
+  std::unique_ptr<Capture> capture_;
 };
 
 template <typename Function>
-std::optional<Identified> Identify(Function&& connect) {
-  StderrCapture capture;
+std::optional<int> ReportedFamily(Function&& connect) {
+  FamilyLine line;
   connect();
-  return ParseIdentificationLine(capture.Finish());
+  return line.Finish();
 }
+
+// The last family an identification line in text names, -1 for none.
+int ParseFamilyLine(const std::string& text);
 
 }  // namespace e2e

@@ -8,86 +8,78 @@
 #include <vector>
 
 #include "fixture.h"
-#include "tvlink.h"
 
 namespace e2e {
 namespace {
 
 // The bulk record area: the largest block any command brings back.
 constexpr size_t kBulkBytes = 8'000'000;
-constexpr uint16_t kBulkCommand = 0x7F01;  // not a terminal command: this test's own
+constexpr uint16_t kBulkCommand = 0x7F01;  // not a terminal command: the simulator's test block
 
+// The simulator's test block pattern (docs/simulator.md).
 uint8_t PatternAt(size_t index) { return static_cast<uint8_t>((index * 7 + index / 251) & 0xFF); }
 
 // A terminal that also answers kBulkCommand with the whole bulk area as one block.
-tolvasim::TerminalOptions BulkTerminal() {
-  auto handlers = std::make_shared<tolvasim::HandlerRegistry>(tolvasim::HandlerRegistry::Builtin());
-  handlers->Add(kBulkCommand,
-                [](tolvasim::TerminalState&, tvlink::TerminalLink& link, const tvlink::Command&) {
-                  std::vector<uint8_t> bytes(kBulkBytes);
-                  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = PatternAt(i);
-                  if (link.SendReply(1, static_cast<uint32_t>(bytes.size()))) link.SendBlock(bytes);
-                });
-  auto options = TcpTerminal(3, 0x312);
-  options.handlers = handlers;
-  return options;
+SimFlags BulkTerminal() {
+  return Family(3, 0x312).With({"--test-block", "0x7F01:" + std::to_string(kBulkBytes)});
 }
 
 TEST(Transfer, AnEightMillionByteBlockArrivesWhole) {
-  const auto terminal = Start(BulkTerminal());
-  tvlink_select_machine(11);
-  ASSERT_NE(tvlink_open_tcp(0x7F000001u, terminal->Port(), 0, 1, 0), 0);
-  ASSERT_NE(tvlink_send_command(kBulkCommand, 0, 0, 5000), 0);
+  const auto terminal = StartTerminal(BulkTerminal());
+  const TransportCalls& link = Transport();
+  link.select_machine(11);
+  ASSERT_NE(link.open_tcp(kLoopback, terminal->Port(), 0, 1, 0), 0);
+  ASSERT_NE(link.send_command(kBulkCommand, 0, 0, 5000), 0);
   uint16_t word = 0;
   uint32_t value = 0;
-  ASSERT_NE(tvlink_receive_reply(&word, &value, 5000), 0);
+  ASSERT_NE(link.receive_reply(&word, &value, 5000), 0);
   ASSERT_EQ(value, kBulkBytes);
   std::vector<uint8_t> received(kBulkBytes, 0);
-  ASSERT_NE(tvlink_receive_block(received.data(), static_cast<int32_t>(received.size()), 20000), 0);
+  ASSERT_NE(link.receive_block(received.data(), static_cast<int32_t>(received.size()), 20000), 0);
   size_t wrong = 0;
   for (size_t i = 0; i < received.size(); ++i) wrong += received[i] != PatternAt(i);
   EXPECT_EQ(wrong, 0u);
 
   // The link is still in step after it.
-  ASSERT_NE(tvlink_send_command(0x52, 1, 0, 5000), 0);
-  ASSERT_NE(tvlink_receive_reply(&word, &value, 5000), 0);
+  ASSERT_NE(link.send_command(0x52, 1, 0, 5000), 0);
+  ASSERT_NE(link.receive_reply(&word, &value, 5000), 0);
   EXPECT_EQ(value, 0x03122960u);
-  tvlink_close();
+  link.close();
 }
 
 TEST(Transfer, ATerminalThatHangsUpMidBlockFailsTheReceive) {
-  auto options = BulkTerminal();
-  options.faults.close_after_bytes = 1'000'000;
-  const auto terminal = Start(options);
-  tvlink_select_machine(12);
-  ASSERT_NE(tvlink_open_tcp(0x7F000001u, terminal->Port(), 0, 1, 0), 0);
-  ASSERT_NE(tvlink_send_command(kBulkCommand, 0, 0, 5000), 0);
+  const auto terminal = StartTerminal(BulkTerminal().With({"--close-after", "1000000"}));
+  const TransportCalls& link = Transport();
+  link.select_machine(12);
+  ASSERT_NE(link.open_tcp(kLoopback, terminal->Port(), 0, 1, 0), 0);
+  ASSERT_NE(link.send_command(kBulkCommand, 0, 0, 5000), 0);
   uint16_t word = 0;
   uint32_t value = 0;
-  ASSERT_NE(tvlink_receive_reply(&word, &value, 5000), 0);
+  ASSERT_NE(link.receive_reply(&word, &value, 5000), 0);
   std::vector<uint8_t> received(kBulkBytes);
   const auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(tvlink_receive_block(received.data(), static_cast<int32_t>(received.size()), 5000), 0);
+  EXPECT_EQ(link.receive_block(received.data(), static_cast<int32_t>(received.size()), 5000), 0);
   // Bounded, not measured: a vanished peer ends the wait, or the time-out does.
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15));
-  tvlink_close();
+  link.close();
 }
 
 TEST(Transfer, TwoThreadsRunExchangesOnTwoMachinesAtOnce) {
-  const auto first = Start(TcpTerminal(3, 0x312));
-  const auto second = Start(TcpTerminal(11, 0x21));
+  const auto first = StartTerminal(Family(3, 0x312));
+  const auto second = StartTerminal(Family(11, 0x21));
   ASSERT_NE(ConnectTcp(1, *first), 0);
   ASSERT_NE(ConnectTcp(2, *second), 0);
 
   std::atomic<int> mismatches{0};
   auto run = [&](int32_t machine, uint32_t code) {
+    const TransportCalls& link = Transport();
     // The current machine belongs to this thread alone.
-    tvlink_select_machine(machine);
+    link.select_machine(machine);
     for (int i = 0; i < 300; ++i) {
       uint16_t word = 0;
       uint32_t value = 0;
-      if (tvlink_send_command(0x52, 1, 0, 5000) == 0 ||
-          tvlink_receive_reply(&word, &value, 5000) == 0 || word != 1 || value != code) {
+      if (link.send_command(0x52, 1, 0, 5000) == 0 ||
+          link.receive_reply(&word, &value, 5000) == 0 || word != 1 || value != code) {
         ++mismatches;
       }
     }
@@ -102,10 +94,10 @@ TEST(Transfer, TwoThreadsRunExchangesOnTwoMachinesAtOnce) {
 }
 
 TEST(Transfer, TwoThreadsConnectAndDisconnectAtOnce) {
-  const auto first = Start(TcpTerminal(2, 5));
-  const auto second = Start(TcpTerminal(8, 6));
+  const auto first = StartTerminal(Family(2, 5));
+  const auto second = StartTerminal(Family(8, 6));
   std::atomic<int> failures{0};
-  auto run = [&](int32_t machine, const tolvasim::Terminal& terminal) {
+  auto run = [&](int32_t machine, const Terminal& terminal) {
     for (int i = 0; i < 20; ++i) {
       if (ConnectTcp(machine, terminal) == 0 || LastError(machine) != 0) ++failures;
       _Disconnect(machine);

@@ -1,0 +1,179 @@
+// The fixture under wine: the native simulator started through
+// CreateProcess. Wine starts a Linux program but hands back neither its
+// output nor a handle to wait on, so the simulator writes its ready line to a
+// file, stops when that file is deleted and then writes its exit status to a
+// second file. Serial ports are COM ports mapped in the wine prefix; the
+// transport's operations come from TVLINK64.dll by ordinal.
+#include <windows.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <stdexcept>
+#include <thread>
+
+#include "fixture_platform.h"
+
+namespace e2e {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr auto kReadyWait = std::chrono::seconds(15);
+constexpr auto kStopWait = std::chrono::seconds(10);
+constexpr auto kPoll = std::chrono::milliseconds(5);
+// A simulator whose test vanished ends by itself after this.
+constexpr const char* kLifetimeSeconds = "600";
+
+bool WaitFor(const std::filesystem::path& file, Clock::duration limit) {
+  const auto deadline = Clock::now() + limit;
+  while (!std::filesystem::exists(file)) {
+    if (Clock::now() > deadline) return false;
+    std::this_thread::sleep_for(kPoll);
+  }
+  return true;
+}
+
+std::string FirstLine(const std::filesystem::path& file) {
+  std::ifstream in(file);
+  std::string line;
+  std::getline(in, line);
+  return line;
+}
+
+std::string Quoted(const std::string& word) {
+  return word.find_first_of(" \t\"") == std::string::npos ? word : "\"" + word + "\"";
+}
+
+class WineSimulator : public SimChild {
+ public:
+  WineSimulator(const std::vector<std::string>& arguments, const std::string& directory)
+      : ready_file_(directory + "/ready"), stopped_file_(directory + "/stopped") {
+    std::string command = Quoted(SimulatorProgram());
+    for (const std::string& word : arguments) command += " " + Quoted(word);
+    command += " --ready-file " + Quoted(ready_file_) + " --stopped-file " + Quoted(stopped_file_) +
+               " --lifetime " + kLifetimeSeconds;
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &startup, &process)) {
+      throw std::runtime_error("cannot start " + command);
+    }
+    if (process.hProcess) CloseHandle(process.hProcess);
+    if (process.hThread) CloseHandle(process.hThread);
+    // The file appears whole: the simulator renames it into place.
+    const auto deadline = Clock::now() + kReadyWait;
+    while (!std::filesystem::exists(Local(ready_file_))) {
+      if (std::filesystem::exists(Local(stopped_file_))) {
+        throw std::runtime_error("tolva-sim ended before it was ready (status " +
+                                 FirstLine(Local(stopped_file_)) + "): " + command);
+      }
+      if (Clock::now() > deadline) throw std::runtime_error("no ready file from " + command);
+      std::this_thread::sleep_for(kPoll);
+    }
+    const std::string line = FirstLine(Local(ready_file_));
+    const auto parsed = tolvasim::ParseReadyLine(line);
+    if (!parsed) {
+      std::filesystem::remove(Local(ready_file_));
+      throw std::runtime_error("bad ready line '" + line + "' from " + command);
+    }
+    ready_ = *parsed;
+  }
+  ~WineSimulator() override {
+    std::string ignored;
+    Stop(ignored);
+  }
+
+  const tolvasim::ReadyLine& Ready() const override { return ready_; }
+
+  int Stop(std::string& problem) override {
+    if (stopped_) return status_;
+    stopped_ = true;
+    std::error_code ignored;
+    std::filesystem::remove(Local(ready_file_), ignored);
+    if (!WaitFor(Local(stopped_file_), kStopWait)) {
+      problem = "did not stop within " + std::to_string(kStopWait.count()) + " s";
+      return status_;
+    }
+    const std::string line = FirstLine(Local(stopped_file_));
+    try {
+      status_ = std::stoi(line);
+    } catch (const std::exception&) {
+      problem = "its stopped file says '" + line + "'";
+    }
+    return status_;
+  }
+
+ private:
+  std::string ready_file_, stopped_file_;
+  tolvasim::ReadyLine ready_;
+  bool stopped_ = false;
+  int status_ = -1;
+};
+
+std::string WinePrefix() {
+  if (const char* prefix = std::getenv("WINEPREFIX"); prefix && prefix[0] == '/') return prefix;
+  if (const char* home = std::getenv("HOME"); home && home[0] == '/') {
+    return std::string(home) + "/.wine";
+  }
+  throw std::runtime_error("neither WINEPREFIX nor HOME names the wine prefix");
+}
+
+template <typename Function>
+Function Ordinal(HMODULE module, int ordinal) {
+  FARPROC address = GetProcAddress(module, MAKEINTRESOURCEA(ordinal));
+  if (!address) throw std::runtime_error("TVLINK64.dll has no ordinal " + std::to_string(ordinal));
+  return reinterpret_cast<Function>(reinterpret_cast<void*>(address));
+}
+
+}  // namespace
+
+std::unique_ptr<SimChild> LaunchSimulator(const std::vector<std::string>& arguments,
+                                          const std::string& unix_directory) {
+  return std::make_unique<WineSimulator>(arguments, unix_directory);
+}
+
+std::string SimulatorProgram() { return TOLVA_SIM_PROGRAM; }
+
+bool SimulatorFound() { return std::filesystem::exists(Local(SimulatorProgram())); }
+
+std::filesystem::path Local(const std::string& unix_path) {
+  std::string dos = "Z:" + unix_path;
+  for (char& c : dos) {
+    if (c == '/') c = '\\';
+  }
+  return dos;
+}
+
+std::string SerialLinkPath(int number) {
+  return WinePrefix() + "/dosdevices/com" + std::to_string(number);
+}
+
+TransportCalls LoadTransportCalls() {
+  // The DLL the library already loaded: the same per-thread machines.
+  HMODULE module = LoadLibraryA("TVLINK64.dll");
+  if (!module) throw std::runtime_error("cannot load TVLINK64.dll");
+  using Calls = TransportCalls;
+  return {Ordinal<decltype(Calls::select_machine)>(module, 5),
+          Ordinal<decltype(Calls::open_tcp)>(module, 3),
+          Ordinal<decltype(Calls::send_command)>(module, 6),
+          Ordinal<decltype(Calls::receive_reply)>(module, 7),
+          Ordinal<decltype(Calls::receive_block)>(module, 11),
+          Ordinal<decltype(Calls::close)>(module, 13)};
+}
+
+std::tm LocalTime(std::time_t when) {
+  std::tm local{};
+  localtime_s(&local, &when);
+  return local;
+}
+
+// The identification line goes to OutputDebugStringW, which a process
+// cannot read of itself.
+struct FamilyLine::Capture {};
+
+FamilyLine::FamilyLine() = default;
+FamilyLine::~FamilyLine() = default;
+std::optional<int> FamilyLine::Finish() { return std::nullopt; }
+
+}  // namespace e2e
