@@ -28,7 +28,7 @@ TEST(ConnectTcp, IdentifiesEveryFamily) {
     const auto terminal = StartTerminal(Family(row.family, row.version));
     const auto family = ReportedFamily([&] { EXPECT_NE(ConnectTcp(1, *terminal), 0); });
     EXPECT_EQ(LastError(1), 0);
-    if (family) {  // not readable on every platform
+    if (family) {  // the line cannot be read on every platform
       EXPECT_EQ(*family, row.expected_family);
     }
     EXPECT_EQ(_GetInternalFwVer(1), static_cast<int32_t>(row.expected_version));
@@ -71,7 +71,7 @@ TEST(ConnectSerial, ReachesTheTerminalsPseudoTerminal) {
     SCOPED_TRACE(::testing::Message() << "family " << row.family);
     const auto terminal = StartTerminal(Family(row.family, row.version).With(port.PtyFlags()));
     const auto family = ReportedFamily([&] { EXPECT_EQ(_ConnectSerial(1, port.Number(), 0), 1); });
-    if (family) {  // not readable on every platform
+    if (family) {
       EXPECT_EQ(*family, row.expected_family);
     }
     EXPECT_EQ(_GetInternalFwVer(1), static_cast<int32_t>(row.expected_version));
@@ -120,7 +120,7 @@ TEST_F(ConnectP2p, ReachesARegisteredTerminalUnderANewMachineNumber) {
   auto family = ReportedFamily([&] { machine = Connect("1A2B", 0, &info); });
   ASSERT_NE(machine, 0);
   EXPECT_EQ(info, TVLINK_P2P_OK);
-  if (family) {  // not readable on every platform
+  if (family) {
     EXPECT_EQ(*family, 4);
   }
   EXPECT_EQ(_GetInternalFwVer(machine), 0x21);
@@ -130,7 +130,7 @@ TEST_F(ConnectP2p, ReachesARegisteredTerminalUnderANewMachineNumber) {
   family = ReportedFamily([&] { other = Connect("C0FFEE", 99, nullptr); });
   ASSERT_NE(other, 0);
   EXPECT_NE(other, machine);
-  if (family) {  // not readable on every platform
+  if (family) {
     EXPECT_EQ(*family, 10);
   }
   EXPECT_EQ(_GetInternalFwVer(other), 3);

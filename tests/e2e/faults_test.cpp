@@ -62,7 +62,7 @@ TEST(Faults, ADamagedSerialFrameIsSentAgain) {
     const auto terminal =
         StartTerminal(Family(8, 2).With(port.PtyFlags()).With({"--corrupt-frame", frame}));
     const auto family = ReportedFamily([&] { EXPECT_EQ(_ConnectSerial(1, port.Number(), 0), 1); });
-    if (family) {  // not readable on every platform
+    if (family) {
       EXPECT_EQ(*family, 8);
     }
     EXPECT_EQ(_GetInternalFwVer(1), 2);

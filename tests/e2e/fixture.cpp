@@ -80,7 +80,13 @@ std::unique_ptr<Terminal> StartTerminal(const SimFlags& flags, const json& state
         SaveRequest(terminal->directory_)}) {
     arguments.push_back(word);
   }
-  terminal->child_ = LaunchSimulator(arguments, terminal->directory_);
+  try {
+    terminal->child_ = LaunchSimulator(arguments, terminal->directory_);
+  } catch (const std::exception&) {
+    std::error_code ignored;
+    std::filesystem::remove_all(Local(terminal->directory_), ignored);
+    throw;
+  }
   terminal->ready_ = terminal->child_->Ready();
   return terminal;
 }

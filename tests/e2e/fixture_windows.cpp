@@ -59,8 +59,13 @@ class WineSimulator : public SimChild {
                         &startup, &process)) {
       throw std::runtime_error("cannot start " + command);
     }
-    if (process.hProcess) CloseHandle(process.hProcess);
-    if (process.hThread) CloseHandle(process.hThread);
+    // For a Linux program wine hands back no process handle, and a thread
+    // handle value that is not ours: closing it would close another
+    // object of this process (a relay thread's, a socket).
+    if (process.hProcess) {
+      CloseHandle(process.hProcess);
+      CloseHandle(process.hThread);
+    }
     // The file appears whole: the simulator renames it into place.
     const auto deadline = Clock::now() + kReadyWait;
     while (!std::filesystem::exists(Local(ready_file_))) {
