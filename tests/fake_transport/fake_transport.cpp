@@ -66,8 +66,11 @@ int32_t Receive(int32_t op, void* buffer, int32_t length, int32_t timeout_ms) {
   const Outcome outcome = Next(op);
   if (outcome.result != 0 && buffer != nullptr && length > 0) {
     std::memset(buffer, 0, static_cast<size_t>(length));
-    std::memcpy(buffer, outcome.data.data(),
-                std::min(outcome.data.size(), static_cast<size_t>(length)));
+    // An unscripted outcome has no bytes, and memcpy must not see its null data.
+    if (!outcome.data.empty()) {
+      std::memcpy(buffer, outcome.data.data(),
+                  std::min(outcome.data.size(), static_cast<size_t>(length)));
+    }
   }
   return outcome.result;
 }
