@@ -18,8 +18,9 @@
 #define TOLVA_COM_H
 
 #ifdef _WIN32
-#include <oleauto.h>
 #include <windows.h>
+/* oleauto.h needs what windows.h defines. */
+#include <oleauto.h>
 typedef WCHAR TOLVA_WCHAR;
 #else
 #include <stddef.h>

@@ -66,7 +66,6 @@ int32_t Receive(int32_t op, void* buffer, int32_t length, int32_t timeout_ms) {
   const Outcome outcome = Next(op);
   if (outcome.result != 0 && buffer != nullptr && length > 0) {
     std::memset(buffer, 0, static_cast<size_t>(length));
-    // An unscripted outcome has no bytes, and memcpy must not see its null data.
     if (!outcome.data.empty()) {
       std::memcpy(buffer, outcome.data.data(),
                   std::min(outcome.data.size(), static_cast<size_t>(length)));
@@ -118,7 +117,9 @@ uint32_t fake_get_call_data(uint32_t index, void* buffer, uint32_t capacity) {
   std::lock_guard lock(mutex);
   if (index >= calls.size()) return 0;
   const auto& data = calls[index].data;
-  if (buffer != nullptr) std::memcpy(buffer, data.data(), std::min<size_t>(capacity, data.size()));
+  if (buffer != nullptr && !data.empty()) {
+    std::memcpy(buffer, data.data(), std::min<size_t>(capacity, data.size()));
+  }
   return static_cast<uint32_t>(data.size());
 }
 

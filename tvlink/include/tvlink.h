@@ -24,9 +24,37 @@
 extern "C" {
 #endif
 
-/* Frame trace hook installed by tvlink_set_callback (see docs/transport.md). */
-typedef void (*tvlink_trace_fn)(intptr_t context, int32_t direction, int32_t kind,
-                                uint32_t bytes);
+/* Frame trace hook installed by tvlink_set_callback (see docs/transport.md).
+ * direction: TVLINK_TRACE_DIRECTION_*; kind: TVLINK_FRAME_*; bytes: payload
+ * bytes of the frame (for a block segment, the block bytes it carries). */
+typedef void (*tvlink_trace_fn)(intptr_t context, int32_t direction, int32_t kind, uint32_t bytes);
+
+#define TVLINK_TRACE_DIRECTION_SENT 0
+#define TVLINK_TRACE_DIRECTION_RECEIVED 1
+
+/* Frame kinds as the trace hook reports them (the link-opening and relay
+ * frames have kinds 0x10 and up; see docs/transport.md). */
+#define TVLINK_FRAME_COMMAND 1
+#define TVLINK_FRAME_REPLY 2
+#define TVLINK_FRAME_DATA 3
+#define TVLINK_FRAME_BLOCK 4
+
+/* tvlink_set_callback flags (value3); 0 means SENT | RECEIVED. */
+#define TVLINK_TRACE_SENT 0x1
+#define TVLINK_TRACE_RECEIVED 0x2
+#define TVLINK_TRACE_CONTROL 0x4 /* also link-opening, power-on and relay frames */
+
+/* The out value of tvlink_open_p2p and the status of tvlink_prepare_p2p. */
+#define TVLINK_P2P_OK 0
+#define TVLINK_P2P_RELAY_UNREACHABLE 1
+#define TVLINK_P2P_NOT_REGISTERED 2
+#define TVLINK_P2P_KEY_REFUSED 3
+#define TVLINK_P2P_NO_ANSWER 4
+#define TVLINK_P2P_BAD_ARGUMENT 5
+#define TVLINK_P2P_PROTOCOL 6
+
+/* Relay link numbers are handed out from here upwards. */
+#define TVLINK_RELAY_LINK_BASE 0x40000000
 
 /* [1] Opens serial port `port` for the current machine; link_value is the
  * terminal's communication key (0: none). */

@@ -18,7 +18,11 @@ struct Command {
   uint32_t parameter = 0;
 };
 
-// Misbehaviour on cue, for tests. -1 leaves a switch off.
+// Misbehaviour on cue, for tests. -1 leaves a switch off. Counts run per
+// host link (per session). "Frames" are the exchange frames the terminal
+// sends: replies, data and block segments (the link-opening frames and serial
+// acknowledgements are not counted; a serial retransmission is the same
+// frame). Bytes count everything the terminal writes, opening frames included.
 struct FaultPlan {
   int64_t silent_after_frames = -1;  // send nothing more once this many frames were sent
   int64_t close_after_bytes = -1;    // drop the link once this many bytes were sent
@@ -49,6 +53,8 @@ using SessionHandler = std::function<void(TerminalLink& link)>;
 struct ListenOptions {
   uint32_t key = 0;  // communication key; 0: links open without a challenge
   FaultPlan faults;
+  // Called (on the session's thread) when a host's power-on broadcast arrives.
+  std::function<void()> on_power_on;
 };
 
 // Accepts host links and runs the handler for each one on a thread of its
@@ -64,11 +70,17 @@ class TerminalListener {
   virtual void Stop() = 0;
 };
 
+// Each Listen function returns null when it cannot start (address in use,
+// no pseudo-terminal, relay unreachable or device id taken); a listener
+// returned is ready: hosts may connect at once.
+//
 // Listens on a loopback TCP address; port 0 picks a free port (see Port()).
 std::unique_ptr<TerminalListener> ListenTcp(const std::string& address, uint16_t port,
-                                            const ListenOptions& options,
-                                            SessionHandler handler);
+                                            const ListenOptions& options, SessionHandler handler);
 // Creates a pseudo-terminal and serves the host on it; Where() is its path.
+// The line carries one host at a time; a host that opens it anew (its hello)
+// starts a new session on the same TerminalLink, inside whatever receive the
+// handler is in. Linux only.
 std::unique_ptr<TerminalListener> ListenPty(const ListenOptions& options, SessionHandler handler);
 // Registers on a relay under device_id and serves the hosts it bridges.
 std::unique_ptr<TerminalListener> ListenRelay(const std::string& relay_address, uint16_t port,

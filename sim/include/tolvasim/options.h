@@ -1,0 +1,30 @@
+// The command line of tolva-sim: one terminal from the top-level flags, or
+// one per --terminal "FLAGS" given.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "tolvasim/terminal.h"
+
+namespace tolvasim {
+
+struct CommandLine {
+  std::vector<TerminalOptions> terminals;
+  // Also write the ready lines to this file (for a parent that cannot read
+  // our standard output: a Windows program under wine), and stop once the
+  // file is deleted.
+  std::string ready_file;
+  // Stop after this many seconds whatever happens; 0: never.
+  uint32_t lifetime_s = 0;
+  bool show_help = false;
+  std::string help;
+};
+
+// Throws std::runtime_error with a message for the user on bad flags.
+CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
+
+// "0x1A", "26" or "0b11010": a 32-bit unsigned number; throws on anything else.
+uint32_t ParseNumber(const std::string& text, const std::string& what);
+
+}  // namespace tolvasim

@@ -1,0 +1,50 @@
+// Runs the tolva-sim program as a child process and waits for its ready
+// lines: what tolvactl and tests use when the terminal must live in another
+// process (a host under wine, or a host that should not share our threads).
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tolvasim/ready_line.h"
+
+namespace tolvasim {
+
+class SimProcess {
+ public:
+  // Starts program with arguments and waits up to timeout_ms for
+  // ready_count ready lines. Throws std::runtime_error when it cannot start,
+  // exits first or stays silent; the child is gone by then.
+  static std::unique_ptr<SimProcess> Launch(const std::filesystem::path& program,
+                                            const std::vector<std::string>& arguments,
+                                            int ready_count = 1, int timeout_ms = 10000);
+  ~SimProcess();
+  SimProcess(const SimProcess&) = delete;
+  SimProcess& operator=(const SimProcess&) = delete;
+
+  const std::vector<ReadyLine>& Ready() const { return ready_; }
+  const ReadyLine& First() const { return ready_.front(); }
+  pid_t Pid() const { return pid_; }
+
+  // Asks the simulator to stop (SIGTERM), waits and returns its exit status
+  // (128 + signal when a signal ended it). Idempotent.
+  int Stop();
+
+ private:
+  SimProcess() = default;
+  pid_t pid_ = -1;
+  int stdout_fd_ = -1;
+  int exit_status_ = -1;
+  std::vector<ReadyLine> ready_;
+};
+
+// tolva-sim beside the running program, or $TOLVA_SIM when set.
+std::filesystem::path FindSimulatorProgram();
+
+}  // namespace tolvasim

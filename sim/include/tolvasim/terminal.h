@@ -1,0 +1,72 @@
+// A simulated terminal running inside the calling process: tests start one
+// per case, reach it at Where()/Port() and stop it by destroying it.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "tolvasim/session.h"
+#include "tolvasim/state.h"
+#include "tvlink/terminal.h"
+
+namespace tolvasim {
+
+struct LinkSpec {
+  enum class Kind { kTcp, kPty, kRelay };
+  Kind kind = Kind::kTcp;
+  std::string address = "127.0.0.1";  // TCP: where to listen; relay: the relay
+  uint16_t port = 0;                  // TCP: 0 picks a free port; relay: its port
+  std::string pty_link;               // pty: a symbolic link made to it, removed on stop
+};
+
+struct TerminalOptions {
+  TerminalState state;  // key and device id come from state.link
+  LinkSpec link;
+  tvlink::FaultPlan faults;
+  SessionFaults session_faults;
+  // The commands it answers; null: every handler of sim/handlers/. Tests pass
+  // their own to add commands the terminal family does not have.
+  std::shared_ptr<const HandlerRegistry> handlers;
+  // When set, Stop() writes the state there.
+  std::optional<std::filesystem::path> save_to;
+};
+
+class Terminal {
+ public:
+  // Listens at once; throws std::runtime_error when the link cannot be set up.
+  static std::unique_ptr<Terminal> Start(TerminalOptions options);
+  ~Terminal();
+  Terminal(const Terminal&) = delete;
+  Terminal& operator=(const Terminal&) = delete;
+
+  // As the transport names it: "127.0.0.1:40123", "/dev/pts/7",
+  // "relay 127.0.0.1:7000 device 1a2b".
+  std::string Where() const;
+  uint16_t Port() const;
+  // The line the program prints once listening: "ready tcp 127.0.0.1:40123",
+  // "ready pty /dev/pts/7", "ready relay 127.0.0.1:7000 device 1a2b".
+  std::string ReadyLine() const;
+
+  // A copy of the state as it is now, and a way to change it between exchanges.
+  TerminalState Snapshot();
+  template <typename Function>
+  void Update(Function&& function) {
+    state_->With(std::forward<Function>(function));
+  }
+
+  // Ends every link and writes the state when asked to. Idempotent.
+  void Stop();
+
+ private:
+  Terminal() = default;
+
+  TerminalOptions options_;
+  std::unique_ptr<SharedState> state_;
+  std::unique_ptr<tvlink::TerminalListener> listener_;
+  bool stopped_ = false;
+};
+
+}  // namespace tolvasim

@@ -1,0 +1,190 @@
+#include "tolvasim/options.h"
+
+#include <CLI/CLI.hpp>
+#include <charconv>
+#include <stdexcept>
+
+namespace tolvasim {
+namespace {
+
+// The flags that describe one terminal, as typed.
+struct TerminalFlags {
+  std::string type, version, code, state_file, key, device_id;
+  bool save = false;
+  std::string tcp, relay;
+  bool pty = false;
+  std::string pty_link;
+  int64_t silent_after = -1, close_after = -1, corrupt_frame = -1;
+  int32_t reply_delay = 0;
+  std::string late_reply;
+};
+
+void AddTerminalFlags(CLI::App& app, TerminalFlags& flags) {
+  app.add_option("--type", flags.type, "terminal family 0..11");
+  app.add_option("--version", flags.version, "family version (decimal or 0x hex)");
+  app.add_option("--code", flags.code, "identification code answered to 0x52, e.g. 0x03122960")
+      ->excludes("--type");
+  app.add_option("--state", flags.state_file, "load the terminal state from this JSON file");
+  app.add_flag("--save", flags.save, "write the state back to the --state file on exit");
+  app.add_option("--key", flags.key, "communication key, 0 for none");
+  app.add_option("--device-id", flags.device_id, "hexadecimal device identifier for the relay");
+  auto* tcp = app.add_option("--tcp", flags.tcp, "listen on ADDRESS:PORT (port 0: a free one)");
+  auto* pty = app.add_flag("--pty", flags.pty, "serve on a new pseudo-terminal");
+  auto* relay = app.add_option("--relay", flags.relay, "register on the relay at HOST:PORT");
+  app.add_option("--pty-link", flags.pty_link,
+                 "with --pty: also reach the pseudo-terminal through a symbolic link at PATH "
+                 "(e.g. a wine prefix's dosdevices/com5)")
+      ->needs(pty);
+  tcp->excludes(pty)->excludes(relay);
+  pty->excludes(relay);
+  app.add_option("--silent-after", flags.silent_after, "send nothing after N frames");
+  app.add_option("--close-after", flags.close_after, "drop the link after N bytes sent");
+  app.add_option("--corrupt-frame", flags.corrupt_frame, "damage sent frame N (0-based) once");
+  app.add_option("--reply-delay", flags.reply_delay, "hold every reply MS milliseconds");
+  app.add_option("--late-reply", flags.late_reply,
+                 "INDEX:MS: answer the INDEX-th command of a link (0-based) MS late");
+}
+
+std::pair<std::string, uint16_t> ParseHostPort(const std::string& text, const std::string& what) {
+  const size_t colon = text.rfind(':');
+  if (colon == std::string::npos || colon == 0) {
+    throw std::runtime_error(what + " wants HOST:PORT, got '" + text + "'");
+  }
+  const uint32_t port = ParseNumber(text.substr(colon + 1), what + " port");
+  if (port > 65535) throw std::runtime_error(what + " port above 65535");
+  return {text.substr(0, colon), static_cast<uint16_t>(port)};
+}
+
+TerminalOptions Resolve(const TerminalFlags& flags) {
+  TerminalOptions options;
+  if (!flags.state_file.empty()) {
+    options.state = LoadState(flags.state_file);
+    if (flags.save) options.save_to = flags.state_file;
+  } else if (flags.save) {
+    throw std::runtime_error("--save needs --state FILE");
+  } else {
+    // An unprepared terminal is a family-3 one: every command Part knows it.
+    options.state.identity.identity = *IdentityOf(3, 0x312, nullptr);
+  }
+
+  std::string error;
+  if (!flags.code.empty()) {
+    if (!flags.version.empty()) throw std::runtime_error("--code already carries the version");
+    options.state.identity.identity = IdentityFromCode(ParseNumber(flags.code, "--code"));
+  } else if (!flags.type.empty() || !flags.version.empty()) {
+    const Identity current = options.state.identity.identity;
+    const int family =
+        flags.type.empty() ? current.family : static_cast<int>(ParseNumber(flags.type, "--type"));
+    const uint32_t version = flags.version.empty() ? (flags.type.empty() ? current.version : 0)
+                                                   : ParseNumber(flags.version, "--version");
+    const auto identity = IdentityOf(family, version, &error);
+    if (!identity) throw std::runtime_error(error);
+    options.state.identity.identity = *identity;
+  }
+  if (!flags.key.empty()) options.state.link.key = ParseNumber(flags.key, "--key");
+  if (!flags.device_id.empty()) {
+    const std::string& id = flags.device_id;
+    const bool prefixed = id.size() > 2 && id[0] == '0' && (id[1] == 'x' || id[1] == 'X');
+    options.state.link.device_id = ParseNumber(prefixed ? id : "0x" + id, "--device-id");
+  }
+
+  if (flags.pty) {
+    options.link.kind = LinkSpec::Kind::kPty;
+    options.link.pty_link = flags.pty_link;
+  } else if (!flags.relay.empty()) {
+    options.link.kind = LinkSpec::Kind::kRelay;
+    std::tie(options.link.address, options.link.port) = ParseHostPort(flags.relay, "--relay");
+  } else if (!flags.tcp.empty()) {
+    std::tie(options.link.address, options.link.port) = ParseHostPort(flags.tcp, "--tcp");
+  }
+
+  options.faults.silent_after_frames = flags.silent_after;
+  options.faults.close_after_bytes = flags.close_after;
+  options.faults.corrupt_frame = flags.corrupt_frame;
+  if (flags.reply_delay < 0) throw std::runtime_error("--reply-delay must not be negative");
+  options.faults.reply_delay_ms = flags.reply_delay;
+  if (!flags.late_reply.empty()) {
+    const size_t colon = flags.late_reply.find(':');
+    if (colon == std::string::npos) throw std::runtime_error("--late-reply wants INDEX:MS");
+    options.session_faults.late_reply_index =
+        ParseNumber(flags.late_reply.substr(0, colon), "--late-reply index");
+    options.session_faults.late_reply_ms =
+        static_cast<int32_t>(ParseNumber(flags.late_reply.substr(colon + 1), "--late-reply ms"));
+  }
+  return options;
+}
+
+std::string UsageError(const CLI::ParseError& error) {
+  return std::string(error.what()) + " (tolva-sim --help lists the flags)";
+}
+
+}  // namespace
+
+uint32_t ParseNumber(const std::string& text, const std::string& what) {
+  int base = 10;
+  std::string_view digits = text;
+  if (digits.size() > 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X')) {
+    base = 16;
+    digits.remove_prefix(2);
+  } else if (digits.size() > 2 && digits[0] == '0' && (digits[1] == 'b' || digits[1] == 'B')) {
+    base = 2;
+    digits.remove_prefix(2);
+  }
+  uint32_t value = 0;
+  const auto [end, status] =
+      std::from_chars(digits.data(), digits.data() + digits.size(), value, base);
+  if (digits.empty() || status != std::errc() || end != digits.data() + digits.size()) {
+    throw std::runtime_error(what + ": '" + text + "' is not a 32-bit unsigned number");
+  }
+  return value;
+}
+
+CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
+  CLI::App app("tolva-sim: a simulated fingerprint, card and password terminal", "tolva-sim");
+  TerminalFlags top;
+  AddTerminalFlags(app, top);
+  std::vector<std::string> specs;
+  app.add_option("--terminal", specs,
+                 "one more terminal, described by the flags above in one argument, e.g. "
+                 "--terminal \"--type 8 --tcp 127.0.0.1:0\"; repeatable");
+
+  CommandLine result;
+  app.add_option("--ready-file", result.ready_file,
+                 "also write the ready lines to FILE; stop when FILE is deleted");
+  app.add_option("--lifetime", result.lifetime_s, "stop after this many seconds");
+  std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());
+  try {
+    app.parse(reversed);
+  } catch (const CLI::CallForHelp&) {
+    result.show_help = true;
+    result.help = app.help();
+    return result;
+  } catch (const CLI::ParseError& error) {
+    throw std::runtime_error(UsageError(error));
+  }
+
+  // Top-level terminal flags and --terminal together would leave it unclear
+  // which terminal they describe.
+  bool top_given = false;
+  for (const CLI::Option* option : app.get_options()) {
+    const std::string name = option->get_name();
+    const bool program_flag =
+        name == "--terminal" || name == "--ready-file" || name == "--lifetime";
+    if (!program_flag && option->count() > 0) top_given = true;
+  }
+  if (specs.empty() || top_given) result.terminals.push_back(Resolve(top));
+  for (const std::string& spec : specs) {
+    CLI::App one("--terminal", "tolva-sim");
+    TerminalFlags flags;
+    AddTerminalFlags(one, flags);
+    try {
+      one.parse(spec, false);
+    } catch (const CLI::ParseError& error) {
+      throw std::runtime_error("--terminal \"" + spec + "\": " + error.what());
+    }
+    result.terminals.push_back(Resolve(flags));
+  }
+  return result;
+}
+
+}  // namespace tolvasim

@@ -1,0 +1,95 @@
+#include "tolvasim/terminal.h"
+
+#include <cstdio>
+#include <iostream>
+#include <stdexcept>
+
+namespace tolvasim {
+
+std::unique_ptr<Terminal> Terminal::Start(TerminalOptions options) {
+  std::unique_ptr<Terminal> terminal(new Terminal);
+  terminal->options_ = std::move(options);
+  const TerminalOptions& chosen = terminal->options_;
+  terminal->state_ = std::make_unique<SharedState>(chosen.state);
+
+  tvlink::ListenOptions listen;
+  listen.key = chosen.state.link.key;
+  listen.faults = chosen.faults;
+  SharedState* state = terminal->state_.get();
+  const SessionFaults session_faults = chosen.session_faults;
+  std::shared_ptr<const HandlerRegistry> handlers = chosen.handlers;
+  if (!handlers)
+    handlers = std::shared_ptr<const HandlerRegistry>(&HandlerRegistry::Builtin(), [](auto*) {});
+  auto serve = [state, session_faults, handlers](tvlink::TerminalLink& link) {
+    ServeSession(link, *state, *handlers, session_faults);
+  };
+
+  switch (chosen.link.kind) {
+    case LinkSpec::Kind::kTcp:
+      terminal->listener_ = tvlink::ListenTcp(chosen.link.address, chosen.link.port, listen, serve);
+      break;
+    case LinkSpec::Kind::kPty:
+      terminal->listener_ = tvlink::ListenPty(listen, serve);
+      break;
+    case LinkSpec::Kind::kRelay:
+      terminal->listener_ = tvlink::ListenRelay(chosen.link.address, chosen.link.port,
+                                                chosen.state.link.device_id, listen, serve);
+      break;
+  }
+  if (!terminal->listener_) throw std::runtime_error("the link could not be set up");
+  if (!chosen.link.pty_link.empty()) {
+    std::error_code error;
+    std::filesystem::remove(chosen.link.pty_link, error);
+    std::filesystem::create_symlink(terminal->Where(), chosen.link.pty_link, error);
+    if (error) {
+      throw std::runtime_error("cannot link " + chosen.link.pty_link + ": " + error.message());
+    }
+  }
+  return terminal;
+}
+
+Terminal::~Terminal() {
+  try {
+    Stop();
+  } catch (const std::exception& error) {
+    std::cerr << "tolva-sim: " << error.what() << '\n';
+  }
+}
+
+std::string Terminal::Where() const { return listener_->Where(); }
+
+uint16_t Terminal::Port() const { return listener_->Port(); }
+
+std::string Terminal::ReadyLine() const {
+  switch (options_.link.kind) {
+    case LinkSpec::Kind::kTcp:
+      return "ready tcp " + Where();
+    case LinkSpec::Kind::kPty:
+      return "ready pty " + Where();
+    case LinkSpec::Kind::kRelay:
+      break;
+  }
+  char device[16];
+  std::snprintf(device, sizeof device, "%x", options_.state.link.device_id);
+  return "ready relay " + options_.link.address + ":" + std::to_string(options_.link.port) +
+         " device " + device;
+}
+
+TerminalState Terminal::Snapshot() {
+  return state_->With([](const TerminalState& state) { return state; });
+}
+
+void Terminal::Stop() {
+  if (stopped_) return;
+  stopped_ = true;
+  // Sessions end before the state is read, so the file holds their last word.
+  if (listener_) listener_->Stop();
+  listener_.reset();
+  if (!options_.link.pty_link.empty()) {
+    std::error_code ignored;
+    std::filesystem::remove(options_.link.pty_link, ignored);
+  }
+  if (options_.save_to) SaveState(Snapshot(), *options_.save_to);
+}
+
+}  // namespace tolvasim

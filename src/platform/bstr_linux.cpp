@@ -1,0 +1,20 @@
+// Over the library's own BSTR services (linux/bstr.cpp), called by their
+// hidden names.
+#include "bstr.h"
+#include "linux/com_internal.h"
+
+namespace tolva::platform {
+
+std::u16string_view BstrView(const BSTR text) {
+  if (text == nullptr) return {};
+  return {text, com::StringByteLen(text) / sizeof(OLECHAR)};
+}
+
+BSTR BstrAllocate(std::u16string_view text) {
+  if (text.size() > UINT32_MAX / sizeof(OLECHAR)) return nullptr;
+  return com::AllocStringLen(text.data(), static_cast<uint32_t>(text.size()));
+}
+
+void BstrFree(BSTR text) { com::FreeString(text); }
+
+}  // namespace tolva::platform

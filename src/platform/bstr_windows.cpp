@@ -1,0 +1,23 @@
+// Over oleaut32, where BSTR is a wchar_t* (two bytes per unit on Windows).
+#include <climits>
+
+#include "bstr.h"
+
+static_assert(sizeof(OLECHAR) == sizeof(char16_t));
+
+namespace tolva::platform {
+
+std::u16string_view BstrView(const BSTR text) {
+  if (text == nullptr) return {};
+  return {reinterpret_cast<const char16_t*>(text), SysStringLen(text)};
+}
+
+BSTR BstrAllocate(std::u16string_view text) {
+  if (text.size() > UINT_MAX / sizeof(OLECHAR)) return nullptr;
+  return SysAllocStringLen(reinterpret_cast<const OLECHAR*>(text.data()),
+                           static_cast<UINT>(text.size()));
+}
+
+void BstrFree(BSTR text) { SysFreeString(text); }
+
+}  // namespace tolva::platform

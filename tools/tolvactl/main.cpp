@@ -1,0 +1,39 @@
+// tolvactl: administer a terminal from the command line through the
+// terminal library's exports, as any host program would.
+#include <iostream>
+
+#include "command.h"
+#include "commands.h"
+#include "last_error.h"
+
+int main(int argc, char** argv) {
+  CLI::App app("tolvactl: talk to a fingerprint, card and password terminal", "tolvactl");
+  app.require_subcommand(1);
+  // Target and output flags may come before or after the subcommand.
+  app.fallthrough();
+  tolvactl::Globals globals;
+  tolvactl::AddTargetOptions(app, globals.target);
+  app.add_flag("--json", globals.json, "print the result as JSON");
+  tolvactl::AddAllCommands(app, globals);
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& error) {
+    return app.exit(error) == 0 ? 0 : 2;
+  } catch (const tolvactl::Failure& failure) {
+    if (globals.json) {
+      nlohmann::ordered_json out{{"ok", false}, {"error", failure.what()}};
+      if (failure.last_error()) {
+        out["last_error"] = *failure.last_error();
+        out["reason"] = tolvactl::LastErrorWords(*failure.last_error());
+      }
+      std::cout << out.dump(2) << '\n';
+    }
+    std::cerr << "tolvactl: " << failure.what() << '\n';
+    return 1;
+  } catch (const std::exception& error) {
+    std::cerr << "tolvactl: " << error.what() << '\n';
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,38 @@
+// tolva-relay: the meeting point of terminals that register under their
+// device id and hosts that reach them through it.
+#include <CLI/CLI.hpp>
+#include <csignal>
+#include <cstdio>
+#include <thread>
+
+#include "relay_server.h"
+
+namespace {
+
+volatile std::sig_atomic_t g_stop = 0;
+void OnSignal(int) { g_stop = 1; }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App app{"tolva-relay: bridges hosts to terminals registered under their device id"};
+  std::string address = "127.0.0.1";
+  uint16_t port = 7000;
+  app.add_option("--address", address, "IPv4 address to listen on")->capture_default_str();
+  app.add_option("--port", port, "TCP port to listen on (0: a free one)")->capture_default_str();
+  CLI11_PARSE(app, argc, argv);
+
+  auto relay = tvlink::StartRelay(address, port);
+  if (!relay) {
+    std::fprintf(stderr, "tolva-relay: cannot listen on %s:%u\n", address.c_str(), port);
+    return 1;
+  }
+  // The ready line: tests and scripts wait for it and read the port from it.
+  std::printf("tolva-relay listening on %s:%u\n", address.c_str(), relay->Port());
+  std::fflush(stdout);
+  std::signal(SIGINT, OnSignal);
+  std::signal(SIGTERM, OnSignal);
+  while (!g_stop) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  relay->Stop();
+  return 0;
+}

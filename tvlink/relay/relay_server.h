@@ -1,0 +1,24 @@
+// tolva-relay's core: terminals register under their device id on a control
+// connection; a host that connects for a device id is bridged to a fresh
+// connection the terminal opens for it (see wire/relay_protocol.h). The
+// relay never sees a key: the link-opening handshake runs end to end.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace tvlink {
+
+class RelayServer {
+ public:
+  virtual ~RelayServer() = default;
+  virtual uint16_t Port() const = 0;
+  // Ends every bridge and registration and joins the relay's threads.
+  virtual void Stop() = 0;
+};
+
+// Listens on address:port (port 0: a free one); null when it cannot.
+std::unique_ptr<RelayServer> StartRelay(const std::string& address, uint16_t port);
+
+}  // namespace tvlink

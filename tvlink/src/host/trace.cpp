@@ -1,0 +1,52 @@
+#include "trace.h"
+
+#include <mutex>
+
+namespace tvlink {
+namespace {
+
+struct Hook {
+  tvlink_trace_fn fn = nullptr;
+  intptr_t context = 0;
+  intptr_t flags = 0;
+};
+
+std::mutex& HookMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
+Hook& CurrentHook() {
+  static Hook hook;
+  return hook;
+}
+
+}  // namespace
+
+bool InstallTrace(tvlink_trace_fn fn, intptr_t context, intptr_t flags, intptr_t reserved) {
+  constexpr intptr_t kKnown = TVLINK_TRACE_SENT | TVLINK_TRACE_RECEIVED | TVLINK_TRACE_CONTROL;
+  if (reserved != 0 || (flags & ~kKnown) != 0) return false;
+  if (flags == 0) flags = TVLINK_TRACE_SENT | TVLINK_TRACE_RECEIVED;
+  std::lock_guard lock(HookMutex());
+  CurrentHook() = {fn, context, flags};
+  return true;
+}
+
+void TraceFrame(Direction direction, const FrameHeader& header) {
+  Hook hook;
+  {
+    std::lock_guard lock(HookMutex());
+    hook = CurrentHook();
+  }
+  if (!hook.fn) return;
+  const intptr_t wanted = direction == Direction::kSent ? TVLINK_TRACE_SENT : TVLINK_TRACE_RECEIVED;
+  if (!(hook.flags & wanted)) return;
+  if (!IsExchangeKind(header.kind) && !(hook.flags & TVLINK_TRACE_CONTROL)) return;
+  // Block segments count the block's bytes, not the segment header.
+  uint32_t bytes = header.length;
+  if (header.kind == FrameKind::kBlock && bytes >= kBlockSegmentHeader)
+    bytes -= kBlockSegmentHeader;
+  hook.fn(hook.context, static_cast<int32_t>(direction), static_cast<int32_t>(header.kind), bytes);
+}
+
+}  // namespace tvlink

@@ -1,0 +1,73 @@
+// The link: a byte stream to one peer. Every kind (TCP, serial, relay, the
+// in-memory pair of the tests) implements this one interface; the frame
+// channel above it knows nothing of the kind except its LinkTraits.
+//
+// Contract, per operation:
+//
+// Write(bytes, deadline)
+//   Blocks until every byte is handed to the operating system, the deadline
+//   passes or the link fails. Returns kOk only when all bytes went out; after
+//   any other result part of them may have gone and the link must be treated
+//   as broken by a stream user (a serial user may retransmit). The caller
+//   keeps ownership of `bytes`. One thread writes at a time.
+//
+// Read(buffer, got, deadline)
+//   Blocks until at least one byte is available, the deadline passes or the
+//   link fails. On kOk writes 1..buffer.size() bytes to `buffer` and sets
+//   `got`; never kOk with nothing. kTimeout when the deadline passed with no
+//   byte, kClosed when the peer ended the stream, kError for a failure of
+//   the device or socket. One thread reads at a time (it may be another than
+//   the writer).
+//
+// Shutdown()
+//   Never blocks and may be called from any thread, any number of times:
+//   wakes a Read or Write blocked on another thread, which then returns
+//   kClosed, as does every later call. The descriptor itself is released by
+//   the destructor, so a woken thread never touches a reused handle.
+//
+// The destructor may run only when no other thread is inside a call.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <utility>
+
+#include "deadline.h"
+
+namespace tvlink {
+
+enum class IoStatus { kOk, kTimeout, kClosed, kError, kDamaged };
+
+const char* IoStatusName(IoStatus status);
+
+struct LinkTraits {
+  // False for serial lines: bytes may be lost or damaged, so frames are
+  // acknowledged and retransmitted.
+  bool reliable = true;
+  // Data bytes per block segment.
+  uint32_t segment_bytes = 65536;
+};
+
+class Link {
+ public:
+  virtual ~Link() = default;
+  virtual IoStatus Write(std::span<const uint8_t> bytes, Deadline deadline) = 0;
+  virtual IoStatus Read(std::span<uint8_t> buffer, size_t& got, Deadline deadline) = 0;
+  virtual void Shutdown() = 0;
+  virtual LinkTraits Traits() const = 0;
+};
+
+// Two in-memory links joined back to back, for unit tests. `traits` says how
+// the channel above should treat them (unreliable pairs exercise the serial
+// acknowledgement without a device). Bytes written before one end shuts down
+// stay readable at the other, as on a socket.
+struct MemoryPairOptions {
+  LinkTraits traits;
+};
+std::pair<std::unique_ptr<Link>, std::unique_ptr<Link>> MakeMemoryPair(
+    MemoryPairOptions options = {});
+
+}  // namespace tvlink

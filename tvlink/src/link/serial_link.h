@@ -1,0 +1,21 @@
+// Serial lines: raw 8N1 at a chosen rate, no flow control, no modem lines
+// (pseudo-terminals and wine's COM mapping have none).
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "link.h"
+
+namespace tvlink {
+
+// Frames on a serial line are acknowledged one by one, so segments are kept
+// short: a damaged one costs little to send again.
+inline constexpr uint32_t kSerialSegmentBytes = 4096;
+
+inline LinkTraits SerialTraits() { return {false, kSerialSegmentBytes}; }
+
+// Opens the device and drops whatever input was waiting on it; null on failure.
+std::unique_ptr<Link> OpenSerialDevice(const std::string& path, uint32_t baud);
+
+}  // namespace tvlink

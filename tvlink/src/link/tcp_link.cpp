@@ -1,0 +1,82 @@
+#include "tcp_link.h"
+
+#include <atomic>
+
+namespace tvlink {
+namespace {
+
+class TcpLink final : public Link {
+ public:
+  explicit TcpLink(net::Socket socket) : socket_(std::move(socket)) {}
+
+  IoStatus Write(std::span<const uint8_t> bytes, Deadline deadline) override {
+    size_t sent = 0;
+    while (sent < bytes.size()) {
+      if (shut_) return IoStatus::kClosed;
+      size_t done = 0;
+      const IoStatus s =
+          net::SendSome(socket_.Get(), bytes.data() + sent, bytes.size() - sent, done);
+      if (s == IoStatus::kOk) {
+        sent += done;
+        continue;
+      }
+      if (s != IoStatus::kTimeout) return s;
+      const IoStatus w = WaitFor(true, deadline);
+      if (w != IoStatus::kOk) return w;
+    }
+    return IoStatus::kOk;
+  }
+
+  IoStatus Read(std::span<uint8_t> buffer, size_t& got, Deadline deadline) override {
+    for (;;) {
+      if (shut_) return IoStatus::kClosed;
+      const IoStatus s = net::ReceiveSome(socket_.Get(), buffer.data(), buffer.size(), got);
+      if (s != IoStatus::kTimeout) return s;
+      const IoStatus w = WaitFor(false, deadline);
+      if (w != IoStatus::kOk) return w;
+    }
+  }
+
+  void Shutdown() override {
+    shut_ = true;
+    net::ShutdownBoth(socket_.Get());
+    waker_.Wake();
+  }
+
+  LinkTraits Traits() const override { return {}; }
+
+ private:
+  IoStatus WaitFor(bool write, Deadline deadline) {
+    switch (net::WaitReady(socket_.Get(), write, &waker_, deadline)) {
+      case net::Wait::kReady:
+        return IoStatus::kOk;
+      case net::Wait::kWoken:
+        return IoStatus::kClosed;
+      case net::Wait::kTimeout:
+        return IoStatus::kTimeout;
+      case net::Wait::kError:
+        break;
+    }
+    return IoStatus::kError;
+  }
+
+  net::Socket socket_;
+  net::Waker waker_;
+  std::atomic<bool> shut_{false};
+};
+
+}  // namespace
+
+std::unique_ptr<Link> MakeTcpLink(net::Socket socket) {
+  return std::make_unique<TcpLink>(std::move(socket));
+}
+
+IoStatus ConnectTcp(uint32_t address, uint16_t port, Deadline deadline,
+                    std::unique_ptr<Link>& out) {
+  net::Socket socket;
+  const IoStatus s = net::Connect(address, port, deadline, socket);
+  if (s == IoStatus::kOk) out = MakeTcpLink(std::move(socket));
+  return s;
+}
+
+}  // namespace tvlink

@@ -1,0 +1,80 @@
+#include "fault_link.h"
+
+#include <vector>
+
+#include "wire/bytes.h"
+#include "wire/frame.h"
+
+namespace tvlink {
+namespace {
+
+class FaultLink final : public Link {
+ public:
+  FaultLink(std::unique_ptr<Link> inner, const FaultPlan& plan)
+      : inner_(std::move(inner)), plan_(plan), traits_(inner_->Traits()) {}
+
+  IoStatus Write(std::span<const uint8_t> bytes, Deadline deadline) override {
+    if (silent_) return IoStatus::kOk;
+    std::vector<uint8_t> damaged;
+    if (bytes.size() >= kHeaderSize && IsExchangeKind(static_cast<FrameKind>(bytes[2])) &&
+        !IsRetransmission(bytes)) {
+      const int64_t index = frames_++;
+      if (plan_.silent_after_frames >= 0 && index >= plan_.silent_after_frames) {
+        silent_ = true;
+        return IoStatus::kOk;
+      }
+      if (index == plan_.corrupt_frame) {
+        // Hit the payload (or the CRC of an empty one), never the header, so
+        // the receiver sees a frame whose check fails rather than noise.
+        damaged.assign(bytes.begin(), bytes.end());
+        const uint32_t length = Get32(bytes, 8);
+        damaged[kHeaderSize + (length ? length / 2 : 0)] ^= 0xFF;
+        bytes = damaged;
+      }
+    }
+    if (plan_.close_after_bytes >= 0 && bytes_ + int64_t(bytes.size()) > plan_.close_after_bytes) {
+      const auto allowed = static_cast<size_t>(plan_.close_after_bytes - bytes_);
+      inner_->Write(bytes.first(allowed), deadline);
+      bytes_ += int64_t(allowed);
+      inner_->Shutdown();
+      return IoStatus::kClosed;
+    }
+    bytes_ += int64_t(bytes.size());
+    return inner_->Write(bytes, deadline);
+  }
+
+  IoStatus Read(std::span<uint8_t> buffer, size_t& got, Deadline deadline) override {
+    return inner_->Read(buffer, got, deadline);
+  }
+  void Shutdown() override { inner_->Shutdown(); }
+  LinkTraits Traits() const override { return traits_; }
+
+ private:
+  // Serial links write a frame again under the same link counter.
+  bool IsRetransmission(std::span<const uint8_t> bytes) {
+    if (traits_.reliable) return false;
+    const uint16_t counter = Get16(bytes, 12);
+    const bool again = counter == last_counter_;
+    last_counter_ = counter;
+    return again;
+  }
+
+  std::unique_ptr<Link> inner_;
+  FaultPlan plan_;
+  LinkTraits traits_;
+  bool silent_ = false;
+  int64_t frames_ = 0;
+  int64_t bytes_ = 0;
+  uint16_t last_counter_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<Link> WithFaults(std::unique_ptr<Link> link, const FaultPlan& plan) {
+  const bool none =
+      plan.silent_after_frames < 0 && plan.close_after_bytes < 0 && plan.corrupt_frame < 0;
+  if (none) return link;
+  return std::make_unique<FaultLink>(std::move(link), plan);
+}
+
+}  // namespace tvlink

@@ -1,0 +1,196 @@
+#include "terminal_session.h"
+
+#include <algorithm>
+#include <chrono>
+
+#include "fault_link.h"
+#include "wire/bytes.h"
+#include "wire/exchange.h"
+
+namespace tvlink {
+namespace {
+
+// Sends carry no time-out of their own in the interface; a host that stops
+// reading must still not hold the terminal for ever.
+constexpr auto kSendTimeout = std::chrono::seconds(10);
+
+}  // namespace
+
+TerminalSession::TerminalSession(std::unique_ptr<Link> link, const ListenOptions& options)
+    : channel_(WithFaults(std::move(link), options.faults)), options_(options) {}
+
+bool TerminalSession::Open(Deadline deadline) {
+  while (auth_ != Auth::kOpen) {
+    Frame frame;
+    const IoStatus s = channel_.Receive(frame, deadline);
+    if (s == IoStatus::kDamaged) continue;
+    if (s != IoStatus::kOk) return false;
+    if (!HandleOpening(frame)) return false;
+  }
+  return true;
+}
+
+bool TerminalSession::HandleOpening(const Frame& frame) {
+  switch (frame.header.kind) {
+    case FrameKind::kHello: {
+      if (frame.payload.size() != kHelloPayload || Get32(frame.payload, 0) != kProtocolVersion) {
+        uint8_t reason[4];
+        Put32(reason, static_cast<uint32_t>(RefusedReason::kVersion));
+        SendOpening(FrameKind::kRefused, reason);
+        return Refused();
+      }
+      std::copy_n(frame.payload.begin() + 4, kHostNonceBytes, host_nonce_.begin());
+      pending_.reset();
+      sequence_ = 0;
+      if (options_.key == 0) {
+        auth_ = Auth::kOpen;
+        return SendOpening(FrameKind::kWelcome, {});
+      }
+      if (!RandomBytes(terminal_nonce_)) return false;
+      auth_ = Auth::kChallenged;
+      return SendOpening(FrameKind::kChallenge, terminal_nonce_);
+    }
+    case FrameKind::kResponse: {
+      if (auth_ != Auth::kChallenged) return true;
+      Mac expected;
+      if (KeyProof(options_.key, host_nonce_, terminal_nonce_, expected) &&
+          SameMac(expected, frame.payload)) {
+        auth_ = Auth::kOpen;
+        return SendOpening(FrameKind::kWelcome, {});
+      }
+      uint8_t reason[4];
+      Put32(reason, static_cast<uint32_t>(RefusedReason::kKey));
+      SendOpening(FrameKind::kRefused, reason);
+      return Refused();
+    }
+    case FrameKind::kPowerOn:
+      if (options_.on_power_on) options_.on_power_on();
+      return true;
+    default:
+      return true;  // anything else before the link is open is ignored
+  }
+}
+
+bool TerminalSession::Refused() {
+  auth_ = Auth::kAwaitingHello;
+  // A stream host is hung up on; a serial line waits for the next hello.
+  if (!channel_.Traits().reliable) return true;
+  Close();
+  return false;
+}
+
+IoStatus TerminalSession::NextExchangeFrame(Frame& out, Deadline deadline) {
+  for (;;) {
+    const IoStatus s = channel_.Receive(out, deadline);
+    if (s == IoStatus::kDamaged) continue;  // the host times out and asks again
+    if (s != IoStatus::kOk) return s;
+    if (IsExchangeKind(out.header.kind)) {
+      if (auth_ == Auth::kOpen) return IoStatus::kOk;
+      continue;
+    }
+    if (!HandleOpening(out)) return IoStatus::kClosed;
+  }
+}
+
+bool TerminalSession::ReceiveCommand(Command& command, int32_t timeout_ms) {
+  const Deadline deadline = Deadline::FromTimeout(timeout_ms);
+  for (;;) {
+    Frame frame;
+    if (pending_) {
+      frame = std::move(*pending_);
+      pending_.reset();
+    } else if (NextExchangeFrame(frame, deadline) != IoStatus::kOk) {
+      return false;
+    }
+    // Data and blocks of an exchange the host gave up on are dropped here.
+    if (frame.header.kind != FrameKind::kCommand) continue;
+    if (!UnpackCommand(frame.payload, command.code, command.sub_code, command.parameter)) continue;
+    sequence_ = frame.header.sequence;
+    return true;
+  }
+}
+
+bool TerminalSession::ReceiveData(std::span<uint8_t> bytes, int32_t timeout_ms) {
+  const Deadline deadline = Deadline::FromTimeout(timeout_ms);
+  for (;;) {
+    Frame frame;
+    if (NextExchangeFrame(frame, deadline) != IoStatus::kOk) return false;
+    if (frame.header.kind == FrameKind::kCommand) {
+      pending_ = std::move(frame);  // the host moved on to a new command
+      return false;
+    }
+    if (frame.header.sequence != sequence_) continue;
+    if (frame.header.kind != FrameKind::kData || frame.payload.size() != bytes.size()) return false;
+    std::copy(frame.payload.begin(), frame.payload.end(), bytes.begin());
+    return true;
+  }
+}
+
+bool TerminalSession::ReceiveBlock(std::span<uint8_t> bytes, int32_t timeout_ms) {
+  BlockAssembler assembler(bytes);
+  Deadline deadline = Deadline::FromTimeout(timeout_ms);
+  for (;;) {
+    Frame frame;
+    if (NextExchangeFrame(frame, deadline) != IoStatus::kOk) return false;
+    if (frame.header.kind == FrameKind::kCommand) {
+      pending_ = std::move(frame);
+      return false;
+    }
+    if (frame.header.sequence != sequence_) continue;
+    if (frame.header.kind != FrameKind::kBlock) return false;
+    switch (assembler.Add(frame)) {
+      case BlockAssembler::Step::kDone:
+        return true;
+      case BlockAssembler::Step::kMore:
+        // The time-out bounds each wait for the next segment.
+        deadline = Deadline::FromTimeout(timeout_ms);
+        break;
+      default:
+        return false;
+    }
+  }
+}
+
+bool TerminalSession::SendReply(uint16_t word, uint32_t value) {
+  if (!HoldReply()) return false;
+  return SendExchange(FrameKind::kReply, PackReply(word, value));
+}
+
+bool TerminalSession::SendData(std::span<const uint8_t> bytes) {
+  if (bytes.size() > kMaxDataBytes) return false;
+  return SendExchange(FrameKind::kData, bytes);
+}
+
+bool TerminalSession::SendBlock(std::span<const uint8_t> bytes) {
+  if (auth_ != Auth::kOpen) return false;
+  return tvlink::SendBlock(channel_, sequence_, bytes, Deadline::In(kSendTimeout)) == IoStatus::kOk;
+}
+
+bool TerminalSession::SendExchange(FrameKind kind, std::span<const uint8_t> payload) {
+  if (auth_ != Auth::kOpen) return false;
+  return channel_.Send(kind, sequence_, payload, Deadline::In(kSendTimeout)) == IoStatus::kOk;
+}
+
+bool TerminalSession::SendOpening(FrameKind kind, std::span<const uint8_t> payload) {
+  return channel_.Send(kind, 0, payload, Deadline::In(kSendTimeout)) == IoStatus::kOk;
+}
+
+bool TerminalSession::HoldReply() {
+  std::unique_lock lock(close_mutex_);
+  if (options_.faults.reply_delay_ms > 0) {
+    closed_cv_.wait_for(lock, std::chrono::milliseconds(options_.faults.reply_delay_ms),
+                        [&] { return closed_; });
+  }
+  return !closed_;
+}
+
+void TerminalSession::Close() {
+  {
+    std::lock_guard lock(close_mutex_);
+    closed_ = true;
+  }
+  closed_cv_.notify_all();
+  channel_.Shutdown();
+}
+
+}  // namespace tvlink

@@ -1,0 +1,63 @@
+// One host link as the terminal serves it: the link-opening handshake, the
+// sequence numbers of the exchange and the fault plan.
+#pragma once
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+#include "tvlink/terminal.h"
+#include "wire/frame_channel.h"
+#include "wire/handshake.h"
+
+namespace tvlink {
+
+class TerminalSession final : public TerminalLink {
+ public:
+  TerminalSession(std::unique_ptr<Link> link, const ListenOptions& options);
+
+  // Waits until a host opened the link (hello, and the key check when the
+  // terminal has a key). False when the deadline passed, the link failed, or
+  // a stream host was refused (the link is then closed).
+  bool Open(Deadline deadline);
+  // Serial lines: forget the host; the next one must say hello again.
+  void AwaitNewHost() { auth_ = Auth::kAwaitingHello; }
+
+  bool ReceiveCommand(Command& command, int32_t timeout_ms) override;
+  bool SendReply(uint16_t word, uint32_t value) override;
+  bool SendData(std::span<const uint8_t> bytes) override;
+  bool SendBlock(std::span<const uint8_t> bytes) override;
+  bool ReceiveData(std::span<uint8_t> bytes, int32_t timeout_ms) override;
+  bool ReceiveBlock(std::span<uint8_t> bytes, int32_t timeout_ms) override;
+  void Close() override;
+
+ private:
+  enum class Auth { kAwaitingHello, kChallenged, kOpen };
+
+  // The next exchange frame of an opened link; handles the opening frames
+  // and the power-on broadcast on the way.
+  IoStatus NextExchangeFrame(Frame& out, Deadline deadline);
+  // Consumes a frame of the opening; false when the link must end.
+  bool HandleOpening(const Frame& frame);
+  bool Refused();
+  bool SendOpening(FrameKind kind, std::span<const uint8_t> payload);
+  bool SendExchange(FrameKind kind, std::span<const uint8_t> payload);
+  // Waits out the fault plan's reply delay; false when closed meanwhile.
+  bool HoldReply();
+
+  FrameChannel channel_;
+  ListenOptions options_;
+  Auth auth_ = Auth::kAwaitingHello;
+  HostNonce host_nonce_{};
+  TerminalNonce terminal_nonce_{};
+  uint32_t sequence_ = 0;
+  // A command that arrived while a data phase of the previous one was awaited.
+  std::optional<Frame> pending_;
+
+  std::mutex close_mutex_;
+  std::condition_variable closed_cv_;
+  bool closed_ = false;
+};
+
+}  // namespace tvlink

@@ -1,0 +1,74 @@
+#include "exchange.h"
+
+#include <algorithm>
+
+#include "bytes.h"
+
+namespace tvlink {
+
+std::array<uint8_t, kCommandPayload> PackCommand(uint16_t code, uint16_t sub_code,
+                                                 uint32_t parameter) {
+  std::array<uint8_t, kCommandPayload> p{};
+  Put16(p.data(), code);
+  Put16(p.data() + 2, sub_code);
+  Put32(p.data() + 4, parameter);
+  return p;
+}
+
+bool UnpackCommand(std::span<const uint8_t> payload, uint16_t& code, uint16_t& sub_code,
+                   uint32_t& parameter) {
+  if (payload.size() != kCommandPayload) return false;
+  code = Get16(payload, 0);
+  sub_code = Get16(payload, 2);
+  parameter = Get32(payload, 4);
+  return true;
+}
+
+std::array<uint8_t, kReplyPayload> PackReply(uint16_t word, uint32_t value) {
+  std::array<uint8_t, kReplyPayload> p{};
+  Put16(p.data(), word);
+  Put32(p.data() + 4, value);
+  return p;
+}
+
+bool UnpackReply(std::span<const uint8_t> payload, uint16_t& word, uint32_t& value) {
+  if (payload.size() != kReplyPayload) return false;
+  word = Get16(payload, 0);
+  value = Get32(payload, 4);
+  return true;
+}
+
+IoStatus SendBlock(FrameChannel& channel, uint32_t sequence, std::span<const uint8_t> data,
+                   Deadline deadline) {
+  const size_t segment = std::clamp<size_t>(channel.Traits().segment_bytes, 1, kMaxSegmentBytes);
+  size_t offset = 0;
+  do {
+    const size_t n = std::min(segment, data.size() - offset);
+    std::array<uint8_t, kBlockSegmentHeader> head{};
+    Put32(head.data(), static_cast<uint32_t>(data.size()));
+    Put32(head.data() + 4, static_cast<uint32_t>(offset));
+    const bool last = offset + n == data.size();
+    const IoStatus s = channel.Send(FrameKind::kBlock, sequence, head, data.subspan(offset, n),
+                                    deadline, last ? kFlagLastSegment : 0);
+    if (s != IoStatus::kOk) return s;
+    offset += n;
+  } while (offset < data.size());
+  return IoStatus::kOk;
+}
+
+BlockAssembler::Step BlockAssembler::Add(const Frame& segment) {
+  const std::span<const uint8_t> p = segment.payload;
+  if (p.size() < kBlockSegmentHeader) return Step::kMalformed;
+  const uint32_t total = Get32(p, 0);
+  const uint32_t offset = Get32(p, 4);
+  const auto bytes = p.subspan(kBlockSegmentHeader);
+  if (total != destination_.size()) return Step::kWrongSize;
+  if (offset != filled_ || bytes.size() > destination_.size() - filled_) return Step::kMalformed;
+  std::copy(bytes.begin(), bytes.end(), destination_.begin() + static_cast<ptrdiff_t>(filled_));
+  filled_ += bytes.size();
+  const bool last = (segment.header.flags & kFlagLastSegment) != 0;
+  if (last != (filled_ == destination_.size())) return Step::kMalformed;
+  return last ? Step::kDone : Step::kMore;
+}
+
+}  // namespace tvlink

@@ -1,0 +1,117 @@
+// The frame: the unit every link carries in both directions.
+//
+//   offset  size  field
+//   0       2     start bytes A5 5A (a serial receiver resynchronises on them)
+//   2       1     kind (FrameKind)
+//   3       1     flags (kFlagLastSegment on the final segment of a block)
+//   4       4     sequence number of the exchange (commands count up; the
+//                 terminal's replies, data and blocks carry it back)
+//   8       4     payload length (at most kMaxPayload)
+//   12      2     link counter: serial links number frames for
+//                 acknowledgement; 0 on stream links
+//   14      2     reserved, 0
+//   16      n     payload
+//   16+n    4     CRC-32 of bytes 0 .. 16+n-1
+// Every integer is little-endian.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace tvlink {
+
+enum class FrameKind : uint8_t {
+  // The exchange.
+  kCommand = 1,  // code u16, sub-code u16, parameter u32
+  kReply = 2,    // result word u16, 0 u16, reply value u32
+  kData = 3,     // a small data phase, whole in one frame
+  kBlock = 4,    // one segment of a block: total u32, offset u32, bytes
+  // Opening a link (see handshake.h).
+  kHello = 0x10,
+  kChallenge = 0x11,
+  kResponse = 0x12,
+  kWelcome = 0x13,
+  kRefused = 0x14,
+  kPowerOn = 0x18,  // host broadcast, no answer
+  // Serial acknowledgement (see frame_channel.h).
+  kAck = 0x20,
+  kNak = 0x21,
+  // Relay set-up (see relay_protocol.h).
+  kRelayRegister = 0x30,
+  kRelayConnect = 0x31,
+  kRelayIncoming = 0x32,
+  kRelayAccept = 0x33,
+  kRelayResult = 0x34,
+  kRelayQuery = 0x35,
+};
+
+inline constexpr uint8_t kStart0 = 0xA5;
+inline constexpr uint8_t kStart1 = 0x5A;
+inline constexpr size_t kHeaderSize = 16;
+inline constexpr size_t kTrailerSize = 4;
+inline constexpr uint8_t kFlagLastSegment = 0x01;
+// Largest payload: a 64 KiB segment plus its 8-byte segment header.
+inline constexpr uint32_t kMaxSegmentBytes = 65536;
+inline constexpr uint32_t kBlockSegmentHeader = 8;
+inline constexpr uint32_t kMaxPayload = kMaxSegmentBytes + kBlockSegmentHeader;
+
+bool IsKnownKind(uint8_t kind);
+// The exchange kinds (command, reply, data, block); everything else is control.
+bool IsExchangeKind(FrameKind kind);
+
+struct FrameHeader {
+  FrameKind kind = FrameKind::kCommand;
+  uint8_t flags = 0;
+  uint32_t sequence = 0;
+  uint32_t length = 0;
+  uint16_t link_counter = 0;
+};
+
+struct Frame {
+  FrameHeader header;
+  std::vector<uint8_t> payload;
+  uint32_t crc = 0;  // as received; with the link counter it tells a copy from a new frame
+};
+
+// Replaces `out` with the encoded frame; the payload is `prefix` followed by
+// `body` (a block segment's header and its bytes, without a copy between);
+// header.length is taken from them.
+void EncodeFrame(FrameHeader header, std::span<const uint8_t> prefix, std::span<const uint8_t> body,
+                 std::vector<uint8_t>& out);
+
+// Finds frames in a byte stream. Bytes before a start pair are skipped; a
+// frame whose kind, length or CRC is wrong is reported damaged and skipped one
+// byte at a time, so a frame start hidden inside it is still found.
+class FrameDecoder {
+ public:
+  enum class Result { kFrame, kNeedMore, kDamaged };
+
+  explicit FrameDecoder(uint32_t max_payload = kMaxPayload) : max_payload_(max_payload) {}
+
+  // Space for at least `wanted` more bytes; Commit says how many were written.
+  std::span<uint8_t> WriteArea(size_t wanted);
+  void Commit(size_t count) { end_ += count; }
+  void Append(std::span<const uint8_t> bytes);
+
+  Result Next(Frame& out);
+
+  // True when bytes are buffered that do not make a whole frame yet.
+  bool HasPartial() const { return end_ > begin_; }
+  // Gives up on a partial frame (its sender fell silent): skips its start.
+  void DropPartial();
+  // Hands over the bytes not yet decoded (used when a relay turns a framed
+  // connection into a raw bridge).
+  std::vector<uint8_t> TakeBuffered();
+
+ private:
+  void Compact();
+
+  uint32_t max_payload_;
+  std::vector<uint8_t> buffer_;
+  size_t begin_ = 0;
+  size_t end_ = 0;
+};
+
+}  // namespace tvlink

@@ -1,0 +1,129 @@
+#include "frame_channel.h"
+
+#include <algorithm>
+
+namespace tvlink {
+namespace {
+
+constexpr size_t kReadChunk = 256 * 1024;
+
+}  // namespace
+
+FrameChannel::FrameChannel(std::unique_ptr<Link> link, ChannelOptions options)
+    : link_(std::move(link)), options_(std::move(options)), traits_(link_->Traits()) {}
+
+IoStatus FrameChannel::Send(FrameKind kind, uint32_t sequence, std::span<const uint8_t> prefix,
+                            std::span<const uint8_t> body, Deadline deadline, uint8_t flags) {
+  FrameHeader header{kind, flags, sequence, static_cast<uint32_t>(prefix.size() + body.size()), 0};
+  if (traits_.reliable) {
+    EncodeFrame(header, prefix, body, encoded_);
+    const IoStatus s = link_->Write(encoded_, deadline);
+    if (s == IoStatus::kOk) Observe(Direction::kSent, header);
+    return s;
+  }
+  if (++tx_counter_ == 0) tx_counter_ = 1;  // 0 means "none" to the receiver
+  header.link_counter = tx_counter_;
+  EncodeFrame(header, prefix, body, encoded_);
+  for (int attempt = 0; attempt < options_.max_attempts; ++attempt) {
+    const IoStatus s = link_->Write(encoded_, deadline);
+    if (s != IoStatus::kOk) return s;
+    const IoStatus a = AwaitAck(tx_counter_, deadline.Earlier(Deadline::In(options_.ack_timeout)));
+    if (a == IoStatus::kOk) {
+      Observe(Direction::kSent, header);
+      return a;
+    }
+    if (a != IoStatus::kTimeout && a != IoStatus::kDamaged) return a;
+    if (deadline.Passed()) return IoStatus::kTimeout;
+  }
+  return IoStatus::kTimeout;
+}
+
+IoStatus FrameChannel::Receive(Frame& out, Deadline deadline) {
+  if (traits_.reliable) {
+    const IoStatus s = ReadFrame(out, deadline);
+    if (s == IoStatus::kOk) Observe(Direction::kReceived, out.header);
+    return s;
+  }
+  for (;;) {
+    if (!inbound_.empty()) {
+      out = std::move(inbound_.front());
+      inbound_.pop_front();
+      Observe(Direction::kReceived, out.header);
+      return IoStatus::kOk;
+    }
+    Frame frame;
+    const IoStatus s = ReadFrame(frame, deadline);
+    if (s == IoStatus::kDamaged) {
+      SendControl(FrameKind::kNak, 0);
+      continue;
+    }
+    if (s != IoStatus::kOk) return s;
+    if (frame.header.kind == FrameKind::kAck || frame.header.kind == FrameKind::kNak) continue;
+    AcceptInbound(frame);
+  }
+}
+
+IoStatus FrameChannel::ReadFrame(Frame& out, Deadline deadline) {
+  for (;;) {
+    switch (decoder_.Next(out)) {
+      case FrameDecoder::Result::kFrame:
+        return IoStatus::kOk;
+      case FrameDecoder::Result::kDamaged:
+        return IoStatus::kDamaged;
+      case FrameDecoder::Result::kNeedMore:
+        break;
+    }
+    const bool partial = !traits_.reliable && decoder_.HasPartial();
+    const Deadline until = partial ? deadline.Earlier(Deadline::In(options_.gap)) : deadline;
+    auto area = decoder_.WriteArea(kReadChunk);
+    size_t got = 0;
+    const IoStatus s = link_->Read(area, got, until);
+    if (s == IoStatus::kTimeout && partial && !deadline.Passed()) {
+      decoder_.DropPartial();
+      return IoStatus::kDamaged;
+    }
+    if (s != IoStatus::kOk) return s;
+    decoder_.Commit(got);
+  }
+}
+
+IoStatus FrameChannel::AwaitAck(uint16_t counter, Deadline until) {
+  for (;;) {
+    Frame frame;
+    const IoStatus s = ReadFrame(frame, until);
+    if (s == IoStatus::kDamaged) {
+      SendControl(FrameKind::kNak, 0);
+      continue;
+    }
+    if (s != IoStatus::kOk) return s;
+    switch (frame.header.kind) {
+      case FrameKind::kAck:
+        if (frame.header.link_counter == counter) return IoStatus::kOk;
+        break;  // a late ACK of an earlier copy
+      case FrameKind::kNak:
+        return IoStatus::kDamaged;
+      default:
+        // The peer is already answering (our ACK wait and its send crossed).
+        AcceptInbound(frame);
+        break;
+    }
+  }
+}
+
+void FrameChannel::AcceptInbound(Frame& frame) {
+  SendControl(FrameKind::kAck, frame.header.link_counter);
+  // A copy repeats the counter and every byte. A new host session counts
+  // from 1 again, but its hello carries a fresh nonce, so it is never a copy.
+  if (frame.header.link_counter == rx_last_ && frame.crc == rx_last_crc_) return;
+  rx_last_ = frame.header.link_counter;
+  rx_last_crc_ = frame.crc;
+  inbound_.push_back(std::move(frame));
+}
+
+void FrameChannel::SendControl(FrameKind kind, uint16_t counter) {
+  EncodeFrame({kind, 0, 0, 0, counter}, {}, {}, control_);
+  // Best effort: a lost ACK or NAK is repaired by the sender's retransmission.
+  link_->Write(control_, Deadline::In(options_.ack_timeout));
+}
+
+}  // namespace tvlink
