@@ -117,8 +117,8 @@ TOLVA_API int32_t _SetMachineType(int32_t machine, const TOLVA_WCHAR* line_word)
  * Reads return 1 with last error 0 when records arrived, 1 with last error 6
  * when the terminal holds none (or none new), and 0 on failure: 2 or 3 for a
  * send or receive failure, 3 also when the terminal announces more records
- * than the area holds (8,000,000 bytes; nothing is then stored), 5 when the
- * terminal refuses. A read that fails after records began to arrive leaves
+ * than the area holds (8,000,000 bytes) or blocks that do not add up to the
+ * records announced (nothing is then stored), 5 when the terminal refuses. A read that fails after records began to arrive leaves
  * its list empty. */
 
 /* Reads the general log: only the records the terminal has not delivered yet
