@@ -28,6 +28,7 @@ SectionBinding Bind(const char* key) {
 const SectionBinding kSections[] = {
     Bind<&TerminalState::identity>("identity"),
     Bind<&TerminalState::link>("link"),
+    Bind<&TerminalState::logs>("logs"),
 };
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
+#include "logs/log_state.h"
 #include "tolvasim/identity.h"
 
 namespace tolvasim {
@@ -26,6 +27,7 @@ struct LinkSection {
 struct TerminalState {
   IdentitySection identity;
   LinkSection link;
+  logs::LogsSection logs;  // sim/handlers/logs/
   // Sections this build does not know, kept so that a file written by a
   // newer simulator survives a load and save by an older one.
   nlohmann::json other_sections = nlohmann::json::object();

@@ -1,0 +1,178 @@
+#include "log_state.h"
+
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+#include "calendar.h"
+#include "generate.h"
+#include "tolvasim/state.h"
+#include "wire.h"
+
+namespace tolvasim::logs {
+
+using nlohmann::json;
+
+namespace {
+
+uint32_t LastTime(const auto& records) { return records.empty() ? 0 : records.back().time; }
+
+template <typename Book>
+void ApplyGenerate(Book& book, auto generate) {
+  if (!book.generate) return;
+  auto made = generate(*book.generate, LastTime(book.records));
+  book.records.insert(book.records.end(), made.begin(), made.end());
+  book.generate.reset();
+}
+
+// Times travel as "YYYY-MM-DD HH:MM:SS" text, or as the raw count.
+json TimeJson(uint32_t time) { return TimeText(time); }
+
+uint32_t ReadTime(const json& value) {
+  if (value.is_string()) {
+    if (const auto time = ParseTimeText(value.get<std::string>())) return *time;
+  }
+  return ReadNumber(value);
+}
+
+uint32_t Optional(const json& in, const char* key, uint32_t fallback = 0) {
+  return in.contains(key) ? ReadNumber(in.at(key)) : fallback;
+}
+
+std::optional<uint32_t> MaybeNumber(const json& in, const char* key) {
+  if (!in.contains(key) || in.at(key).is_null()) return std::nullopt;
+  return ReadNumber(in.at(key));
+}
+
+void PutNonZero(json& out, const char* key, uint32_t value) {
+  if (value != 0) out[key] = value;
+}
+
+std::vector<uint8_t> ReadRaw(const std::string& file) {
+  std::ifstream stream(file, std::ios::binary);
+  if (!stream) throw std::runtime_error("cannot read the raw log " + file);
+  return {std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};
+}
+
+template <typename Book>
+void BookToJson(json& out, const Book& book) {
+  out["read_position"] = book.read_position;
+  out["records"] = book.records;
+  if (book.generate)
+    out["generate"] = {{"count", book.generate->count}, {"seed", book.generate->seed}};
+  if (!book.raw_file.empty()) out["raw_file"] = book.raw_file;
+}
+
+template <typename Book>
+void BookFromJson(const json& in, Book& book) {
+  book.read_position = Optional(in, "read_position");
+  if (in.contains("records")) in.at("records").get_to(book.records);
+  if (in.contains("generate")) {
+    const json& spec = in.at("generate");
+    book.generate = GenerateSpec{Optional(spec, "count"), Optional(spec, "seed", 1)};
+  }
+  if (in.contains("raw_file")) {
+    book.raw_file = in.at("raw_file").get<std::string>();
+    book.raw = ReadRaw(book.raw_file);
+  }
+}
+
+}  // namespace
+
+void Materialise(GeneralLogBook& book, const Identity& identity) {
+  const GeneralLayout layout = FormatsOf(identity).general;
+  ApplyGenerate(book, [&](const GenerateSpec& spec, uint32_t after) {
+    return GenerateGeneral(spec.count, spec.seed, layout, book.extended_verify, after);
+  });
+  if (book.punch_every_ms == 0) return;
+  const auto now = std::chrono::steady_clock::now();
+  if (!book.punch_origin) book.punch_origin = now;
+  const auto elapsed =
+      std::chrono::duration_cast<std::chrono::milliseconds>(now - *book.punch_origin).count();
+  const uint64_t due = static_cast<uint64_t>(elapsed) / book.punch_every_ms;
+  // Punches that fell due while nobody asked all carry the time they are seen.
+  const uint32_t time = DeviceSecondsNow();
+  for (; book.punches < due; ++book.punches) {
+    book.records.push_back(Punch(book.punches, time, layout, book.extended_verify));
+  }
+}
+
+void Materialise(SuperLogBook& book, const Identity& identity) {
+  const SuperLayout layout = FormatsOf(identity).super;
+  ApplyGenerate(book, [&](const GenerateSpec& spec, uint32_t after) {
+    return GenerateSuper(spec.count, spec.seed, layout, after);
+  });
+}
+
+void to_json(json& out, const GeneralRecord& r) {
+  out = json{{"time", TimeJson(r.time)}, {"enroll", r.enroll}, {"verify", r.verify}};
+  PutNonZero(out, "status", r.status);
+  PutNonZero(out, "high", r.high);
+  PutNonZero(out, "extension", r.extension);
+  PutNonZero(out, "extension2", r.extension2);
+  if (r.terminal) out["terminal"] = *r.terminal;
+  if (r.enroll_terminal) out["enroll_terminal"] = *r.enroll_terminal;
+}
+
+void from_json(const json& in, GeneralRecord& r) {
+  r = GeneralRecord{};
+  r.time = ReadTime(in.at("time"));
+  r.enroll = ReadNumber(in.at("enroll"));
+  r.verify = Optional(in, "verify", 1);
+  r.status = Optional(in, "status");
+  r.high = Optional(in, "high");
+  r.extension = Optional(in, "extension");
+  r.extension2 = Optional(in, "extension2");
+  r.terminal = MaybeNumber(in, "terminal");
+  r.enroll_terminal = MaybeNumber(in, "enroll_terminal");
+}
+
+void to_json(json& out, const SuperRecord& r) {
+  out = json{{"time", TimeJson(r.time)},
+             {"manager", r.manager},
+             {"target", r.target},
+             {"manipulation", r.manipulation},
+             {"backup", r.backup}};
+  if (r.manager_terminal) out["manager_terminal"] = *r.manager_terminal;
+  if (r.target_terminal) out["target_terminal"] = *r.target_terminal;
+}
+
+void from_json(const json& in, SuperRecord& r) {
+  r = SuperRecord{};
+  r.time = ReadTime(in.at("time"));
+  r.manager = ReadNumber(in.at("manager"));
+  r.target = ReadNumber(in.at("target"));
+  r.manipulation = Optional(in, "manipulation");
+  r.backup = Optional(in, "backup");
+  r.manager_terminal = MaybeNumber(in, "manager_terminal");
+  r.target_terminal = MaybeNumber(in, "target_terminal");
+}
+
+void to_json(json& out, const LogsSection& section) {
+  json general = json::object();
+  BookToJson(general, section.general);
+  general["extended_verify"] = section.general.extended_verify;
+  if (section.general.punch_every_ms != 0)
+    general["punch_every_ms"] = section.general.punch_every_ms;
+  json super = json::object();
+  BookToJson(super, section.super);
+  out = json{{"general", general}, {"super", super}};
+}
+
+void from_json(const json& in, LogsSection& section) {
+  section = LogsSection{};
+  if (in.contains("general")) {
+    const json& general = in.at("general");
+    BookFromJson(general, section.general);
+    if (general.contains("extended_verify")) {
+      section.general.extended_verify = general.at("extended_verify").get<bool>();
+    }
+    section.general.punch_every_ms = Optional(general, "punch_every_ms");
+    if (section.general.punch_every_ms != 0) {
+      section.general.punch_origin = std::chrono::steady_clock::now();
+    }
+  }
+  if (in.contains("super")) BookFromJson(in.at("super"), section.super);
+}
+
+}  // namespace tolvasim::logs
