@@ -106,6 +106,115 @@ TOLVA_API int32_t _PowerOnAllDevice(int32_t machine);
  * Returns 1, or 0 with last error 4 for another word or a null pointer. */
 TOLVA_API int32_t _SetMachineType(int32_t machine, const TOLVA_WCHAR* line_word);
 
+/* ---- Device administration ---------------------------------------------- */
+
+/* Status values and settings. _GetDeviceStatus reads status kind 1..13,
+ * _GetDeviceInfo setting kind 1..24 into *value (written as soon as the
+ * terminal's reply arrives, also when it refuses). _SetDeviceInfo writes a
+ * setting; each kind takes only its range of values (docs/commands.md),
+ * another value fails with last error 4 and nothing is sent. */
+TOLVA_API int32_t _GetDeviceStatus(int32_t machine, int32_t kind, int32_t* value);
+TOLVA_API int32_t _GetDeviceInfo(int32_t machine, int32_t kind, int32_t* value);
+TOLVA_API int32_t _SetDeviceInfo(int32_t machine, int32_t kind, int32_t value);
+
+/* Enables the terminal (enable not 0) or disables it for local use. Succeeds
+ * whenever the terminal answers, whatever its answer. */
+TOLVA_API int32_t _EnableDevice(int32_t machine, int32_t enable);
+
+/* Enables or disables one credential (backup number 0..17) of one user, or
+ * sets the user's privilege 0..4. The enroll number must be 1..99999999 on
+ * families 2, 3, 4, 7, 8, 10 and 11, 1..65535 on the others. The ignored
+ * argument is kept for hosts written against older terminals. */
+TOLVA_API int32_t _EnableUser(int32_t machine, int32_t enroll_number, int32_t ignored,
+                              int32_t backup_number, int32_t enable);
+TOLVA_API int32_t _ModifyPrivilege(int32_t machine, int32_t enroll_number, int32_t ignored,
+                                   int32_t backup_number, int32_t privilege);
+
+/* Switches the terminal off; its link ends with it. */
+TOLVA_API int32_t _PowerOffDevice(int32_t machine);
+
+/* The terminal's serial number or product code as a new BSTR (BSTR out: the
+ * caller frees it; the variable's earlier contents are overwritten, not
+ * freed). */
+TOLVA_API int32_t _GetSerialNumber(int32_t machine, BSTR* serial_number);
+TOLVA_API int32_t _GetProductCode(int32_t machine, BSTR* product_code);
+
+/* The terminal's backup number; -1 on any failure and for an unknown
+ * machine. */
+TOLVA_API int32_t _GetBackupNumber(int32_t machine);
+
+/* Erase, in turn: all keeper data, all enrolled credentials, the general
+ * (attendance) log, the super (management) log. The terminal may take up to
+ * a minute. _EmptyGeneralLogData leaves last error -5 where the others leave
+ * 5 (refused or interrupted). */
+TOLVA_API int32_t _ClearKeeperData(int32_t machine);
+TOLVA_API int32_t _EmptyEnrollData(int32_t machine);
+TOLVA_API int32_t _EmptyGeneralLogData(int32_t machine);
+TOLVA_API int32_t _EmptySuperLogData(int32_t machine);
+
+/* The protocol version found when the terminal was identified; no exchange,
+ * last error unchanged. 0 for an unknown machine. */
+TOLVA_API int32_t _GetInternalFwVer(int32_t machine);
+
+/* The terminal's clock, in the terminal's local time. Terminals keep the
+ * year within its century (2000-2099 as they show it) and take every year
+ * divisible by 4 as a leap year. _GetDeviceTime writes the full year, month,
+ * day, hour, minute, second and day of week (1 = Sunday .. 7 = Saturday);
+ * nothing is written unless it returns 1. _SetDeviceTime copies the host's
+ * local time; _SetDeviceTime1 the given fields (year taken modulo 100; a
+ * field out of range fails with last error 4 and nothing is sent). */
+TOLVA_API int32_t _GetDeviceTime(int32_t machine, int32_t* year, int32_t* month, int32_t* day,
+                                 int32_t* hour, int32_t* minute, int32_t* second,
+                                 int32_t* day_of_week);
+TOLVA_API int32_t _SetDeviceTime(int32_t machine);
+TOLVA_API int32_t _SetDeviceTime1(int32_t machine, int32_t year, int32_t month, int32_t day,
+                                  int32_t hour, int32_t minute, int32_t second);
+
+/* The door the terminal controls. _GetDoorStatus writes the state the
+ * terminal reports; a reported state of 0 fails with last error 5.
+ * _SetDoorStatus sends the state's low 16 bits; the terminals define what the
+ * states mean. */
+TOLVA_API int32_t _GetDoorStatus(int32_t machine, int32_t* state);
+TOLVA_API int32_t _SetDoorStatus(int32_t machine, int32_t state);
+
+/* The bell schedule. bell_table is raw memory (under _DotNET the address of a
+ * pointer to it) holding one byte array per record field, one after the
+ * other: N active flags, N hours, N minutes, where N is 12 on most families,
+ * 8 on family 1 (which adds a fourth array of 8), 12 on families 4, 5 and 6
+ * of line 0 (the last two are not sent and read back as 0), 8 on those of
+ * line 1, and 24 on families 8, 10, 11 and family 3 above version 0x105
+ * (12 below). _GetBellTime writes the table only when it returns 1; the bell
+ * parameter is written when the reply arrives. _SetBellTime checks the
+ * parameter's range, every hour (0..23) and minute (0..59) and, on the
+ * families with 24 records, that active bells lie at least
+ * parameter * 0.8 + 1 seconds apart; a failed check gives last error 4 and
+ * nothing is sent. See docs/commands.md. */
+TOLVA_API int32_t _GetBellTime(int32_t machine, int32_t* bell_parameter, void* bell_table);
+TOLVA_API int32_t _SetBellTime(int32_t machine, int32_t bell_parameter, void* bell_table);
+
+/* The long settings: kind 1..7, data raw memory (under _DotNET the address
+ * of a pointer to it) holding 32-bit integers:
+ *   1, 2  month, day, hour, minute (4 integers)
+ *   3     400 periods of start hour, start minute, end hour, end minute
+ *         (1600 integers), plus an extra value 0..15 for each on family 8 and
+ *         on families 3 and 4 above version 0x104 (2000 integers; only the
+ *         first 80 periods carry it)
+ *   4, 5  10 periods of extra value, start hour, start minute, end hour, end
+ *         minute (50 integers); extra value 0..4 (kind 4) or 0..5 (kind 5)
+ *   6     256 days of month, day, value 0..7 (768 integers); month or day 0
+ *         marks an unused entry
+ *   7     10 sets of 5 flags, each 0 or 1 (50 integers)
+ * _GetDeviceLongInfo writes the array; _SetDeviceLongInfo checks every entry
+ * first (docs/commands.md) and sends nothing, with last error 4, when one is
+ * out of range. */
+TOLVA_API int32_t _GetDeviceLongInfo(int32_t machine, int32_t kind, void* data);
+TOLVA_API int32_t _SetDeviceLongInfo(int32_t machine, int32_t kind, void* data);
+
+/* Marks (duress 1) or unmarks (0) fingerprint backup_number 0..9 of the user
+ * as the one given under duress. */
+TOLVA_API int32_t _ModifyDuressFP(int32_t machine, int32_t enroll_number, int32_t backup_number,
+                                  int32_t duress);
+
 /* ---- Logs ------------------------------------------------------------------ */
 
 /* A read transfers a log from the terminal into the machine's record area in

@@ -109,6 +109,24 @@ int SimProcess::Stop() {
   return exit_status_;
 }
 
+std::optional<int> SimProcess::WaitForExit(int timeout_ms) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  while (pid_ > 0) {
+    int status = 0;
+    const pid_t done = waitpid(pid_, &status, WNOHANG);
+    if (done == pid_) {
+      pid_ = -1;
+      exit_status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      break;
+    }
+    if (done < 0 && errno != EINTR) return std::nullopt;
+    if (std::chrono::steady_clock::now() >= deadline) return std::nullopt;
+    // Children give no descriptor to wait on; a short poll keeps this simple.
+    poll(nullptr, 0, 10);
+  }
+  return exit_status_;
+}
+
 std::filesystem::path FindSimulatorProgram() {
   if (const char* chosen = std::getenv("TOLVA_SIM"); chosen && *chosen) return chosen;
   std::error_code error;

@@ -26,9 +26,9 @@ SectionBinding Bind(const char* key) {
 }
 
 const SectionBinding kSections[] = {
-    Bind<&TerminalState::identity>("identity"),
-    Bind<&TerminalState::link>("link"),
-    Bind<&TerminalState::logs>("logs"),
+    Bind<&TerminalState::identity>("identity"),       Bind<&TerminalState::link>("link"),
+    Bind<&TerminalState::device>("device"),           Bind<&TerminalState::users>("users"),
+    Bind<&TerminalState::general_log>("general_log"), Bind<&TerminalState::super_log>("super_log"),
 };
 
 }  // namespace

@@ -27,7 +27,7 @@ std::vector<std::pair<uint16_t, uint32_t>> Replies(const FakeLink& link) {
 
 TEST(Session, IdentifyAnswersTheFamilyCodeAndUnknownCommandsAreRefused) {
   FakeLink link;
-  link.commands = {{0x52, 1, 0}, {0x999, 0, 0}, {0x108, 1, 0}, {0x52, 1, 0}};
+  link.commands = {{0x52, 1, 0}, {0x999, 0, 0}, {0x7FFF, 1, 0}, {0x52, 1, 0}};
   SharedState state(StateOf(9, 0x44));
   ServeSession(link, state, HandlerRegistry::Builtin(), {});
   using Reply = std::pair<uint16_t, uint32_t>;
@@ -44,7 +44,7 @@ TEST(Session, IdentifyWithAnotherSubCodeOrParameterIsRefused) {
 }
 
 TEST(Session, EveryCommandWithoutAHandlerIsRefused) {
-  // The whole code space: only 0x52 may be answered today.
+  // The whole code space, less the commands the terminal takes.
   const HandlerRegistry& handlers = HandlerRegistry::Builtin();
   TerminalState state = StateOf(2, 0);
   for (uint32_t code = 0; code <= 0xFFFF; ++code) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 namespace tolva {
 namespace {
 
@@ -50,6 +52,78 @@ TEST(PackedDeviceTime, DayNumberFormula) {
   EXPECT_EQ(DayNumber(1, 1, 1), 367u);
   EXPECT_EQ(DayNumber(4, 1, 1), 365u * 4 + 1 + 1);
   EXPECT_EQ(DayNumber(24, 2, 29), 8826u);  // 2024-02-29
+}
+
+// An independent calendar for the round trips: Gregorian days from civil
+// dates (the well-known era algorithm), adjusted for the one difference the
+// 32-bit range holds: terminals count a 2100-02-29, the civil calendar does
+// not.
+struct CivilDate {
+  int64_t year;
+  uint32_t month, day;
+};
+
+int64_t DaysFromCivil(int64_t y, uint32_t m, uint32_t d) {
+  y -= m <= 2;
+  const int64_t era = (y >= 0 ? y : y - 399) / 400;
+  const int64_t yoe = y - era * 400;
+  const int64_t doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
+  const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + doe - 719468;
+}
+
+CivilDate CivilFromDays(int64_t z) {
+  z += 719468;
+  const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+  const int64_t doe = z - era * 146097;
+  const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const int64_t mp = (5 * doy + 2) / 153;
+  const auto d = static_cast<uint32_t>(doy - (153 * mp + 2) / 5 + 1);
+  const auto m = static_cast<uint32_t>(mp < 10 ? mp + 3 : mp - 9);
+  return {yoe + era * 400 + (m <= 2), m, d};
+}
+
+// The terminal date of day `days` after 2000-01-01.
+CivilDate TerminalDate(int64_t days) {
+  const int64_t epoch = DaysFromCivil(2000, 1, 1);
+  const int64_t leap_day_2100 = DaysFromCivil(2100, 3, 1) - epoch;  // the civil 03-01
+  if (days < leap_day_2100) return CivilFromDays(epoch + days);
+  if (days == leap_day_2100) return {2100, 2, 29};
+  return CivilFromDays(epoch + days - 1);
+}
+
+void ExpectRoundTrip(uint32_t seconds) {
+  const DeviceDateTime t = UnpackTime(seconds);
+  const int64_t days = seconds / 86400;
+  const CivilDate date = TerminalDate(days);
+  ASSERT_EQ(t.YearIndex + 2000, date.year) << seconds;
+  ASSERT_EQ(t.Month, date.month) << seconds;
+  ASSERT_EQ(t.Day, date.day) << seconds;
+  ASSERT_EQ(t.Hour, seconds % 86400 / 3600) << seconds;
+  ASSERT_EQ(t.Minute, seconds % 3600 / 60) << seconds;
+  ASSERT_EQ(t.Second, seconds % 60) << seconds;
+  // Days of the week run on without a break: day 0 was a Saturday (7).
+  ASSERT_EQ(DayOfWeek(t.YearIndex, t.Month, t.Day), (days + 6) % 7 + 1) << seconds;
+  ASSERT_EQ(PackTime(t), seconds) << seconds;
+}
+
+TEST(PackedDeviceTime, RoundTripsAcrossTheWholeRange) {
+  // The first and last second of every day, and a walk with an odd stride
+  // that lands on every hour, minute and second of the day in turn.
+  for (uint64_t day = 0; day * 86400 <= UINT32_MAX; ++day) {
+    ExpectRoundTrip(static_cast<uint32_t>(day * 86400));
+    const uint64_t last = day * 86400 + 86399;
+    ExpectRoundTrip(static_cast<uint32_t>(last > UINT32_MAX ? UINT32_MAX : last));
+  }
+  for (uint64_t s = 0; s <= UINT32_MAX; s += 65537) ExpectRoundTrip(static_cast<uint32_t>(s));
+}
+
+TEST(PackedDeviceTime, TheIndependentCalendarAgreesOnKnownDays) {
+  const CivilDate d = TerminalDate(59);
+  EXPECT_EQ(d.month, 2u);
+  EXPECT_EQ(d.day, 29u);
+  EXPECT_EQ(TerminalDate(DaysFromCivil(2100, 3, 1) - DaysFromCivil(2000, 1, 1) + 1).day, 1u);
 }
 
 }  // namespace

@@ -29,17 +29,12 @@ TEST(Faults, ASilentTerminalFailsIdentificationWithinTheTimeOut) {
   _Disconnect(1);
 }
 
-TEST(Faults, ATerminalThatHangsUpFailsTheExchange) {
+TEST(Faults, ATerminalThatHangsUpAtOnceLeavesNoConnection) {
   auto options = TcpTerminal(3, 0x312);
   options.faults.close_after_bytes = 0;
   const auto terminal = Start(options);
-  const auto start = Clock::now();
-  ConnectTcp(1, *terminal);
-  EXPECT_LT(Clock::now() - start, std::chrono::seconds(15));
-  if (Known(1)) {
-    EXPECT_EQ(LastError(1), 3);
-  }
-  _Disconnect(1);
+  EXPECT_EQ(ConnectTcp(1, *terminal), 0);
+  EXPECT_FALSE(Known(1));
 }
 
 TEST(Faults, ALateReplyIsNotTakenForTheNextCommands) {

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <regex>
@@ -89,6 +90,8 @@ std::string StderrCapture::Finish() {
   std::stringstream text;
   text << in.rdbuf();
   std::filesystem::remove(file_);
+  // Passed on, so that a sanitizer's report written meanwhile is not lost.
+  std::fputs(text.str().c_str(), stderr);
   return text.str();
 }
 

@@ -153,8 +153,8 @@ class LogsE2e : public ::testing::Test {
     EXPECT_EQ(LastError(kMachine), 6);
   }
 
-  std::vector<GeneralRecord> GeneralRecords() { return terminal_->Snapshot().logs.general.records; }
-  std::vector<SuperRecord> SuperRecords() { return terminal_->Snapshot().logs.super.records; }
+  std::vector<GeneralRecord> GeneralRecords() { return terminal_->Snapshot().general_log.records; }
+  std::vector<SuperRecord> SuperRecords() { return terminal_->Snapshot().super_log.records; }
 
   std::unique_ptr<tolvasim::Terminal> terminal_;
   int32_t line_ = 0;
@@ -162,9 +162,9 @@ class LogsE2e : public ::testing::Test {
 
 void Generate(tolvasim::TerminalState& state, uint32_t general, uint32_t super, uint32_t seed,
               bool extended) {
-  state.logs.general.generate = tolvasim::logs::GenerateSpec{general, seed};
-  state.logs.general.extended_verify = extended;
-  state.logs.super.generate = tolvasim::logs::GenerateSpec{super, seed + 1};
+  state.general_log.generate = tolvasim::logs::GenerateSpec{general, seed};
+  state.general_log.extended_verify = extended;
+  state.super_log.generate = tolvasim::logs::GenerateSpec{super, seed + 1};
 }
 
 TEST_F(LogsE2e, EveryFamilyReadsWhatTheTerminalHolds) {
@@ -206,23 +206,23 @@ TEST_F(LogsE2e, NewOnlyReadsTakeEachRecordOnce) {
     ASSERT_EQ(LastError(kMachine), 0);
     const auto general = GeneralRecords();
     ExpectGeneral(general, false);
-    EXPECT_EQ(terminal_->Snapshot().logs.general.read_position, 25u);
+    EXPECT_EQ(terminal_->Snapshot().general_log.read_position, 25u);
     // Nothing new: the count and the reason.
     ASSERT_EQ(_ReadGeneralLogData(kMachine, 1), 1);
     EXPECT_EQ(LastError(kMachine), 6);
 
     const std::vector<GeneralRecord> more(general.begin(), general.begin() + 3);
     terminal_->Update([&](tolvasim::TerminalState& state) {
-      auto& records = state.logs.general.records;
+      auto& records = state.general_log.records;
       records.insert(records.end(), more.begin(), more.end());
     });
     ASSERT_EQ(_ReadGeneralLogData(kMachine, 1), 1);
     ExpectGeneral(more, false);
-    EXPECT_EQ(terminal_->Snapshot().logs.general.read_position, 28u);
+    EXPECT_EQ(terminal_->Snapshot().general_log.read_position, 28u);
 
     // A read of everything leaves the position where it is.
     ASSERT_EQ(_ReadAllGLogData(kMachine), 1);
-    EXPECT_EQ(terminal_->Snapshot().logs.general.read_position, 28u);
+    EXPECT_EQ(terminal_->Snapshot().general_log.read_position, 28u);
     ASSERT_EQ(_ReadGeneralLogData(kMachine, 0), 1);
     EXPECT_EQ(DrainGeneral(), 28u);
 
@@ -230,7 +230,7 @@ TEST_F(LogsE2e, NewOnlyReadsTakeEachRecordOnce) {
     ExpectSuper(SuperRecords());
     ASSERT_EQ(_ReadSuperLogData(kMachine, 1), 1);
     EXPECT_EQ(LastError(kMachine), 6);
-    EXPECT_EQ(terminal_->Snapshot().logs.super.read_position, 12u);
+    EXPECT_EQ(terminal_->Snapshot().super_log.read_position, 12u);
     _DisconnectAll();
   }
 }
@@ -258,7 +258,7 @@ TEST_F(LogsE2e, PositionReadsSelectARangeOfRecords) {
     EXPECT_EQ(LastError(kMachine), 4);
     EXPECT_EQ(_ReadSLogWithPos(kMachine, 5, 4), 0);
     EXPECT_EQ(LastError(kMachine), 4);
-    EXPECT_EQ(terminal_->Snapshot().logs.general.read_position, 0u);
+    EXPECT_EQ(terminal_->Snapshot().general_log.read_position, 0u);
     _DisconnectAll();
   }
 }
@@ -286,8 +286,8 @@ TEST_F(LogsE2e, ARawFileIsServedVerbatim) {
       .write(reinterpret_cast<const char*>(bytes.data()),
              static_cast<std::streamsize>(bytes.size()));
   Connect(Device{8, 2}, [&](tolvasim::TerminalState& state) {
-    state.logs.general.raw_file = file.string();
-    state.logs.general.raw = bytes;
+    state.general_log.raw_file = file.string();
+    state.general_log.raw = bytes;
   });
   std::filesystem::remove(file);
   ASSERT_EQ(_ReadAllGLogData(kMachine), 1);
@@ -312,7 +312,7 @@ TEST_F(LogsE2e, ALargeLogArrivesInTwoBlocks) {
 
 TEST_F(LogsE2e, PunchesRecordedWhileRunningAreNew) {
   Connect(Device{3, 0x312},
-          [](tolvasim::TerminalState& state) { state.logs.general.punch_every_ms = 5; });
+          [](tolvasim::TerminalState& state) { state.general_log.punch_every_ms = 5; });
   // Poll with new-only reads until punches appear, within a bound.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   size_t taken = 0;
@@ -321,7 +321,7 @@ TEST_F(LogsE2e, PunchesRecordedWhileRunningAreNew) {
     taken += DrainGeneral();
   }
   EXPECT_GE(taken, 3u);
-  EXPECT_EQ(terminal_->Snapshot().logs.general.read_position, taken);
+  EXPECT_EQ(terminal_->Snapshot().general_log.read_position, taken);
 }
 
 }  // namespace

@@ -106,14 +106,14 @@ std::array<int32_t, 13> NextSuper(int32_t* result) {
 // records, both logs in two blocks.
 TEST(WindowsLogs, FamilyEightNewOnlyCycle) {
   SKIP_WITHOUT_SIMULATOR();
-  const SimulatedTerminal terminal(R"({"logs": {
-    "general": {"records": [
+  const SimulatedTerminal terminal(R"({
+    "general_log": {"records": [
       {"time": "2024-02-29 13:45:30", "enroll": 1234, "verify": 1, "status": 5,
        "extension": 2, "extension2": 21},
       {"time": "2024-02-29 13:46:00", "enroll": 99, "verify": 30, "terminal": 7}]},
-    "super": {"records": [
+    "super_log": {"records": [
       {"time": "2024-03-01 08:00:00", "manager": 1, "target": 2, "manipulation": 14,
-       "backup": 14}]}}})",
+       "backup": 14}]}})",
                                    "--type 8 --version 2");
   ASSERT_TRUE(terminal.Connect());
   ASSERT_EQ(_ReadGeneralLogData(kMachine, 1), 1);
@@ -141,9 +141,9 @@ TEST(WindowsLogs, FamilyEightNewOnlyCycle) {
 // encoding, which the terminal announces by closing with 1000.
 TEST(WindowsLogs, ExtendedVerifyEncoding) {
   SKIP_WITHOUT_SIMULATOR();
-  const SimulatedTerminal terminal(R"({"logs": {"general": {"extended_verify": true, "records": [
+  const SimulatedTerminal terminal(R"({"general_log": {"extended_verify": true, "records": [
       {"time": "2024-02-29 13:45:30", "enroll": 99999999, "verify": 22, "high": 3,
-       "extension": 2, "enroll_terminal": 77}]}}})",
+       "extension": 2, "enroll_terminal": 77}]}})",
                                    "--type 3 --version 0x312");
   ASSERT_TRUE(terminal.Connect());
   ASSERT_EQ(_ReadAllGLogData(kMachine), 1);

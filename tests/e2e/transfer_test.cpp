@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -18,7 +19,8 @@ constexpr uint16_t kBulkCommand = 0x7F01;  // not a terminal command: this test'
 
 uint8_t PatternAt(size_t index) { return static_cast<uint8_t>((index * 7 + index / 251) & 0xFF); }
 
-TEST(Transfer, AnEightMillionByteBlockArrivesWhole) {
+// A terminal that also answers kBulkCommand with the whole bulk area as one block.
+tolvasim::TerminalOptions BulkTerminal() {
   auto handlers = std::make_shared<tolvasim::HandlerRegistry>(tolvasim::HandlerRegistry::Builtin());
   handlers->Add(kBulkCommand,
                 [](tolvasim::TerminalState&, tvlink::TerminalLink& link, const tvlink::Command&) {
@@ -28,8 +30,11 @@ TEST(Transfer, AnEightMillionByteBlockArrivesWhole) {
                 });
   auto options = TcpTerminal(3, 0x312);
   options.handlers = handlers;
-  const auto terminal = Start(options);
+  return options;
+}
 
+TEST(Transfer, AnEightMillionByteBlockArrivesWhole) {
+  const auto terminal = Start(BulkTerminal());
   tvlink_select_machine(11);
   ASSERT_NE(tvlink_open_tcp(0x7F000001u, terminal->Port(), 0, 1, 0), 0);
   ASSERT_NE(tvlink_send_command(kBulkCommand, 0, 0, 5000), 0);
@@ -47,6 +52,24 @@ TEST(Transfer, AnEightMillionByteBlockArrivesWhole) {
   ASSERT_NE(tvlink_send_command(0x52, 1, 0, 5000), 0);
   ASSERT_NE(tvlink_receive_reply(&word, &value, 5000), 0);
   EXPECT_EQ(value, 0x03122960u);
+  tvlink_close();
+}
+
+TEST(Transfer, ATerminalThatHangsUpMidBlockFailsTheReceive) {
+  auto options = BulkTerminal();
+  options.faults.close_after_bytes = 1'000'000;
+  const auto terminal = Start(options);
+  tvlink_select_machine(12);
+  ASSERT_NE(tvlink_open_tcp(0x7F000001u, terminal->Port(), 0, 1, 0), 0);
+  ASSERT_NE(tvlink_send_command(kBulkCommand, 0, 0, 5000), 0);
+  uint16_t word = 0;
+  uint32_t value = 0;
+  ASSERT_NE(tvlink_receive_reply(&word, &value, 5000), 0);
+  std::vector<uint8_t> received(kBulkBytes);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(tvlink_receive_block(received.data(), static_cast<int32_t>(received.size()), 5000), 0);
+  // Bounded, not measured: a vanished peer ends the wait, or the time-out does.
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15));
   tvlink_close();
 }
 

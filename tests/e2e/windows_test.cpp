@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "relay_server.h"
 #include "tolva.h"
 #include "tolvasim/ready_line.h"
 
@@ -154,6 +155,24 @@ TEST(WindowsTcp, TwoThreadsConnectTwoMachinesAtOnce) {
   one.join();
   two.join();
   EXPECT_EQ(failures.load(), 0);
+}
+
+TEST(WindowsRelay, ReachesANativeTerminalRegisteredOnTheRelay) {
+  const auto relay = tvlink::StartRelay("127.0.0.1", 0);
+  ASSERT_TRUE(relay);
+  const std::string relay_at = "127.0.0.1:" + std::to_string(relay->Port());
+  START_TERMINAL(terminal, "--relay", relay_at, "--device-id", "5eed", "--key", "31");
+  Bstr device("5EED");
+  Bstr address("127.0.0.1");
+  int32_t info = -1;
+  const int32_t machine = _ConnectP2p(device.get(), address.get(), relay->Port(), 31, &info);
+  ASSERT_NE(machine, 0);
+  EXPECT_EQ(info, 0);
+  EXPECT_EQ(LastError(machine), 0);
+  _Disconnect(machine);
+  EXPECT_EQ(_ConnectP2p(device.get(), address.get(), relay->Port(), 30, &info), 0);
+  EXPECT_NE(info, 0);
+  relay->Stop();
 }
 
 // COM7 leads to the simulator's pseudo-terminal through the wine prefix.

@@ -94,8 +94,8 @@ std::unique_ptr<Connection> ConnectRelay(const std::string& relay, const std::st
   const int32_t machine =
       _ConnectP2p(device.get(), address.get(), port, static_cast<int32_t>(key), &info);
   if (machine == 0) {
-    throw Failure("could not reach device " + device_id + " through the relay at " + relay +
-                  " (transport report " + std::to_string(info) + ")");
+    throw Failure("could not reach device " + device_id + " through the relay at " + relay + ": " +
+                  RelayReportWords(info));
   }
   nlohmann::ordered_json link{{"kind", "relay"},
                               {"address", host},
@@ -161,13 +161,18 @@ void AddTargetOptions(CLI::App& app, TargetOptions& options) {
   app.add_option("--key", options.key, "communication key, 0 for none");
   app.add_option("--machine", options.machine, "machine number to connect under")
       ->check(CLI::Range(1, INT32_MAX));
+  app.add_option("--line", options.line,
+                 "the terminal's device line, Palumo (default) or Quirten: family 1 and the "
+                 "line-1 terminals of families 4, 5 and 6 need Quirten");
   app.add_option("--sim", options.simulator,
                  "the tolva-sim program to start when no target is named");
   app.add_option("--sim-args", options.sim_args,
                  "flags for the started tolva-sim, e.g. \"--type 8 --version 2\"");
 }
 
-std::unique_ptr<Connection> Connection::Open(const TargetOptions& options) {
+namespace {
+
+std::unique_ptr<Connection> OpenNamed(const TargetOptions& options) {
   if (!options.tcp.empty()) {
     const auto [host, port] = SplitHostPort(options.tcp, false, "--tcp");
     return ConnectTcp(host, port, options.key, options.machine, nlohmann::ordered_json::object());
@@ -182,6 +187,20 @@ std::unique_ptr<Connection> Connection::Open(const TargetOptions& options) {
 #else
   return ConnectSimulated(options);
 #endif
+}
+
+}  // namespace
+
+std::unique_ptr<Connection> Connection::Open(const TargetOptions& options) {
+  std::unique_ptr<Connection> connection = OpenNamed(options);
+  if (!options.line.empty()) {
+    // Family 1 and the line-1 terminals are known only by the host's choice.
+    const std::basic_string<TOLVA_WCHAR> word(options.line.begin(), options.line.end());
+    if (_SetMachineType(connection->Machine(), word.c_str()) == 0) {
+      throw Failure("--line: the library takes Palumo or Quirten, not '" + options.line + "'");
+    }
+  }
+  return connection;
 }
 
 Connection::~Connection() { _Disconnect(machine_); }

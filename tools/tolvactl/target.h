@@ -21,6 +21,7 @@ struct TargetOptions {
   int32_t machine = 1;    // machine number for TCP and serial links
   std::string simulator;  // tolva-sim to start; default: beside tolvactl
   std::string sim_args;   // extra tolva-sim flags, split at spaces
+  std::string line;       // the device line word for _SetMachineType, when given
 };
 
 void AddTargetOptions(CLI::App& app, TargetOptions& options);

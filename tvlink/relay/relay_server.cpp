@@ -145,7 +145,11 @@ class Relay final : public RelayServer {
       Answer(*channel, OpenStatus::kDeviceIdInUse);
       return;
     }
-    Answer(*channel, OpenStatus::kOk);
+    {
+      // Registered already, so a host may be sending INCOMING on it now.
+      std::lock_guard send_lock(control_send_mutex_);
+      Answer(*channel, OpenStatus::kOk);
+    }
     // The terminal sends nothing more here; a read returns when it leaves.
     Frame ignored;
     while (channel->Receive(ignored, Deadline::Never()) == IoStatus::kOk) {

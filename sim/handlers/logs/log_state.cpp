@@ -79,7 +79,7 @@ void BookFromJson(const json& in, Book& book) {
 
 }  // namespace
 
-void Materialise(GeneralLogBook& book, const Identity& identity) {
+void Materialise(GeneralLogBook& book, const Identity& identity, uint32_t clock_now) {
   const GeneralLayout layout = FormatsOf(identity).general;
   ApplyGenerate(book, [&](const GenerateSpec& spec, uint32_t after) {
     return GenerateGeneral(spec.count, spec.seed, layout, book.extended_verify, after);
@@ -91,9 +91,8 @@ void Materialise(GeneralLogBook& book, const Identity& identity) {
       std::chrono::duration_cast<std::chrono::milliseconds>(now - *book.punch_origin).count();
   const uint64_t due = static_cast<uint64_t>(elapsed) / book.punch_every_ms;
   // Punches that fell due while nobody asked all carry the time they are seen.
-  const uint32_t time = DeviceSecondsNow();
   for (; book.punches < due; ++book.punches) {
-    book.records.push_back(Punch(book.punches, time, layout, book.extended_verify));
+    book.records.push_back(Punch(book.punches, clock_now, layout, book.extended_verify));
   }
 }
 
@@ -103,6 +102,31 @@ void Materialise(SuperLogBook& book, const Identity& identity) {
     return GenerateSuper(spec.count, spec.seed, layout, after);
   });
 }
+
+uint32_t HeldRecords(const GeneralLogBook& book, const Identity& identity) {
+  if (!book.raw_file.empty())
+    return static_cast<uint32_t>(book.raw.size() / FormatsOf(identity).general_size);
+  return static_cast<uint32_t>(book.records.size() + (book.generate ? book.generate->count : 0));
+}
+
+uint32_t HeldRecords(const SuperLogBook& book, const Identity& identity) {
+  if (!book.raw_file.empty())
+    return static_cast<uint32_t>(book.raw.size() / FormatsOf(identity).super_size);
+  return static_cast<uint32_t>(book.records.size() + (book.generate ? book.generate->count : 0));
+}
+
+template <typename Book>
+void EraseBook(Book& book) {
+  book.records.clear();
+  book.read_position = 0;
+  book.generate.reset();
+  book.raw_file.clear();
+  book.raw.clear();
+  book.counted = false;
+}
+
+void EraseLog(GeneralLogBook& book) { EraseBook(book); }
+void EraseLog(SuperLogBook& book) { EraseBook(book); }
 
 void to_json(json& out, const GeneralRecord& r) {
   out = json{{"time", TimeJson(r.time)}, {"enroll", r.enroll}, {"verify", r.verify}};
@@ -148,31 +172,29 @@ void from_json(const json& in, SuperRecord& r) {
   r.target_terminal = MaybeNumber(in, "target_terminal");
 }
 
-void to_json(json& out, const LogsSection& section) {
-  json general = json::object();
-  BookToJson(general, section.general);
-  general["extended_verify"] = section.general.extended_verify;
-  if (section.general.punch_every_ms != 0)
-    general["punch_every_ms"] = section.general.punch_every_ms;
-  json super = json::object();
-  BookToJson(super, section.super);
-  out = json{{"general", general}, {"super", super}};
+void to_json(json& out, const GeneralLogBook& book) {
+  out = json::object();
+  BookToJson(out, book);
+  out["extended_verify"] = book.extended_verify;
+  if (book.punch_every_ms != 0) out["punch_every_ms"] = book.punch_every_ms;
 }
 
-void from_json(const json& in, LogsSection& section) {
-  section = LogsSection{};
-  if (in.contains("general")) {
-    const json& general = in.at("general");
-    BookFromJson(general, section.general);
-    if (general.contains("extended_verify")) {
-      section.general.extended_verify = general.at("extended_verify").get<bool>();
-    }
-    section.general.punch_every_ms = Optional(general, "punch_every_ms");
-    if (section.general.punch_every_ms != 0) {
-      section.general.punch_origin = std::chrono::steady_clock::now();
-    }
-  }
-  if (in.contains("super")) BookFromJson(in.at("super"), section.super);
+void from_json(const json& in, GeneralLogBook& book) {
+  book = GeneralLogBook{};
+  BookFromJson(in, book);
+  if (in.contains("extended_verify")) book.extended_verify = in.at("extended_verify").get<bool>();
+  book.punch_every_ms = Optional(in, "punch_every_ms");
+  if (book.punch_every_ms != 0) book.punch_origin = std::chrono::steady_clock::now();
+}
+
+void to_json(json& out, const SuperLogBook& book) {
+  out = json::object();
+  BookToJson(out, book);
+}
+
+void from_json(const json& in, SuperLogBook& book) {
+  book = SuperLogBook{};
+  BookFromJson(in, book);
 }
 
 }  // namespace tolvasim::logs

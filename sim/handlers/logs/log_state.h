@@ -1,4 +1,5 @@
-// The logs a simulated terminal keeps, as the "logs" section of its state:
+// The logs a simulated terminal keeps, as the "general_log" and "super_log"
+// sections of its state:
 // the logical records, the read position (how many records a host has
 // already taken), and how the log grows: generated from a seed, served from
 // a raw file, or punched while the simulator runs.
@@ -48,21 +49,28 @@ struct GeneralLogBook : LogBook<GeneralRecord> {
 
 using SuperLogBook = LogBook<SuperRecord>;
 
-struct LogsSection {
-  GeneralLogBook general;
-  SuperLogBook super;
-};
-
 // Adds what is due before a command is answered: the generated records
-// still pending and the punches of the time gone by.
-void Materialise(GeneralLogBook& book, const Identity& identity);
+// still pending and the punches of the time gone by, stamped with the
+// terminal's clock (clock_now).
+void Materialise(GeneralLogBook& book, const Identity& identity, uint32_t clock_now);
 void Materialise(SuperLogBook& book, const Identity& identity);
+
+// The records a terminal of this identity holds, pending ones included.
+uint32_t HeldRecords(const GeneralLogBook& book, const Identity& identity);
+uint32_t HeldRecords(const SuperLogBook& book, const Identity& identity);
+
+// What the erase commands leave: no records and the read position at 0; how
+// the log is encoded and punched stays.
+void EraseLog(GeneralLogBook& book);
+void EraseLog(SuperLogBook& book);
 
 void to_json(nlohmann::json& out, const GeneralRecord& record);
 void from_json(const nlohmann::json& in, GeneralRecord& record);
 void to_json(nlohmann::json& out, const SuperRecord& record);
 void from_json(const nlohmann::json& in, SuperRecord& record);
-void to_json(nlohmann::json& out, const LogsSection& section);
-void from_json(const nlohmann::json& in, LogsSection& section);
+void to_json(nlohmann::json& out, const GeneralLogBook& book);
+void from_json(const nlohmann::json& in, GeneralLogBook& book);
+void to_json(nlohmann::json& out, const SuperLogBook& book);
+void from_json(const nlohmann::json& in, SuperLogBook& book);
 
 }  // namespace tolvasim::logs

@@ -23,9 +23,9 @@ class LogView {
   LogView(TerminalState& state, LogKind kind)
       : state_(state), kind_(kind), formats_(FormatsOf(state.identity.identity)) {
     if (kind == LogKind::General) {
-      Materialise(state.logs.general, state.identity.identity);
+      Materialise(state.general_log, state.identity.identity, ClockNow(state.device.clock));
     } else {
-      Materialise(state.logs.super, state.identity.identity);
+      Materialise(state.super_log, state.identity.identity);
     }
   }
 
@@ -33,21 +33,21 @@ class LogView {
     return kind_ == LogKind::General ? formats_.general_size : formats_.super_size;
   }
   uint32_t Total() const {
-    const auto& raw = kind_ == LogKind::General ? state_.logs.general.raw : state_.logs.super.raw;
+    const auto& raw = kind_ == LogKind::General ? state_.general_log.raw : state_.super_log.raw;
     if (!RawFile().empty()) return static_cast<uint32_t>(raw.size() / RecordSize());
-    return static_cast<uint32_t>(kind_ == LogKind::General ? state_.logs.general.records.size()
-                                                           : state_.logs.super.records.size());
+    return static_cast<uint32_t>(kind_ == LogKind::General ? state_.general_log.records.size()
+                                                           : state_.super_log.records.size());
   }
   uint32_t& Position() {
-    return kind_ == LogKind::General ? state_.logs.general.read_position
-                                     : state_.logs.super.read_position;
+    return kind_ == LogKind::General ? state_.general_log.read_position
+                                     : state_.super_log.read_position;
   }
   bool& Counted() {
-    return kind_ == LogKind::General ? state_.logs.general.counted : state_.logs.super.counted;
+    return kind_ == LogKind::General ? state_.general_log.counted : state_.super_log.counted;
   }
   uint32_t Closing() const {
-    return kind_ == LogKind::General && state_.logs.general.extended_verify ? kExtendedVerifyClosing
-                                                                            : 0;
+    return kind_ == LogKind::General && state_.general_log.extended_verify ? kExtendedVerifyClosing
+                                                                           : 0;
   }
   bool Acknowledged() const { return formats_.acknowledged; }
   bool TwoBlocks() const { return formats_.two_blocks; }
@@ -57,17 +57,17 @@ class LogView {
     std::vector<uint8_t> out;
     out.reserve(size_t{count} * RecordSize());
     if (!RawFile().empty()) {
-      const auto& raw = kind_ == LogKind::General ? state_.logs.general.raw : state_.logs.super.raw;
+      const auto& raw = kind_ == LogKind::General ? state_.general_log.raw : state_.super_log.raw;
       const auto begin = raw.begin() + static_cast<std::ptrdiff_t>(size_t{first} * RecordSize());
       out.assign(begin, begin + static_cast<std::ptrdiff_t>(size_t{count} * RecordSize()));
     } else if (kind_ == LogKind::General) {
-      const auto& book = state_.logs.general;
+      const auto& book = state_.general_log;
       for (uint32_t i = first; i < first + count; ++i) {
         EncodeGeneral(book.records[i], formats_.general, book.extended_verify, out);
       }
     } else {
       for (uint32_t i = first; i < first + count; ++i) {
-        EncodeSuper(state_.logs.super.records[i], formats_.super, out);
+        EncodeSuper(state_.super_log.records[i], formats_.super, out);
       }
     }
     return out;
@@ -75,7 +75,7 @@ class LogView {
 
  private:
   const std::string& RawFile() const {
-    return kind_ == LogKind::General ? state_.logs.general.raw_file : state_.logs.super.raw_file;
+    return kind_ == LogKind::General ? state_.general_log.raw_file : state_.super_log.raw_file;
   }
 
   TerminalState& state_;

@@ -35,6 +35,9 @@ class SimProcess {
   // Asks the simulator to stop (SIGTERM), waits and returns its exit status
   // (128 + signal when a signal ended it). Idempotent.
   int Stop();
+  // Waits up to timeout_ms for the simulator to end by itself; its exit
+  // status, or nothing while it still runs.
+  std::optional<int> WaitForExit(int timeout_ms);
 
  private:
   SimProcess() = default;

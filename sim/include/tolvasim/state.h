@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "logs/log_state.h"
+#include "tolvasim/admin_state.h"
 #include "tolvasim/identity.h"
 
 namespace tolvasim {
@@ -27,7 +28,10 @@ struct LinkSection {
 struct TerminalState {
   IdentitySection identity;
   LinkSection link;
-  logs::LogsSection logs;  // sim/handlers/logs/
+  DeviceSection device;
+  UsersSection users;
+  logs::GeneralLogBook general_log;  // sim/handlers/logs/
+  logs::SuperLogBook super_log;
   // Sections this build does not know, kept so that a file written by a
   // newer simulator survives a load and save by an older one.
   nlohmann::json other_sections = nlohmann::json::object();

@@ -154,8 +154,10 @@ TVLINK_API int32_t tvlink_power_on_all(void) {
   return Guard([] {
     bool all = true;
     for (const auto& session : Registry::Instance().All()) {
-      std::lock_guard lock(session->Mutex());
-      all = session->SendPowerOn() && all;
+      // A link in the middle of an exchange has a terminal that is awake;
+      // waiting for it could take the length of its longest time-out.
+      std::unique_lock lock(session->Mutex(), std::try_to_lock);
+      if (lock.owns_lock()) all = session->SendPowerOn() && all;
     }
     return all ? 1 : 0;
   });

@@ -29,7 +29,10 @@ OpenStatus HostSession::Open(uint32_t key, Deadline deadline) {
   std::vector<uint8_t> hello(4);
   Put32(hello.data(), kProtocolVersion);
   hello.insert(hello.end(), host_nonce.begin(), host_nonce.end());
-  if (channel_.Send(FrameKind::kHello, 0, hello, deadline) != IoStatus::kOk) {
+  // The terminal's answers carry this tag back in their sequence field: an
+  // answer a serial line still holds from an earlier open is not ours.
+  const uint32_t tag = Get32(host_nonce, 0);
+  if (channel_.Send(FrameKind::kHello, tag, hello, deadline) != IoStatus::kOk) {
     return OpenStatus::kNoAnswer;
   }
   for (;;) {
@@ -37,6 +40,7 @@ OpenStatus HostSession::Open(uint32_t key, Deadline deadline) {
     const IoStatus s = channel_.Receive(frame, deadline);
     if (s == IoStatus::kDamaged) continue;
     if (s != IoStatus::kOk) return OpenStatus::kNoAnswer;
+    if (frame.header.sequence != tag) continue;
     switch (frame.header.kind) {
       case FrameKind::kWelcome:
         return OpenStatus::kOk;
@@ -47,7 +51,7 @@ OpenStatus HostSession::Open(uint32_t key, Deadline deadline) {
         std::copy(frame.payload.begin(), frame.payload.end(), terminal_nonce.begin());
         Mac proof;
         if (!KeyProof(key, host_nonce, terminal_nonce, proof)) return OpenStatus::kProtocol;
-        if (channel_.Send(FrameKind::kResponse, 0, proof, deadline) != IoStatus::kOk) {
+        if (channel_.Send(FrameKind::kResponse, tag, proof, deadline) != IoStatus::kOk) {
           return OpenStatus::kNoAnswer;
         }
         break;
@@ -59,7 +63,7 @@ OpenStatus HostSession::Open(uint32_t key, Deadline deadline) {
         }
         return OpenStatus::kProtocol;
       default:
-        break;  // left on a serial line by an earlier session
+        break;
     }
   }
 }

@@ -52,7 +52,9 @@ std::unique_ptr<Link> OpenSerialDevice(const std::string& path, uint32_t baud) {
     ::close(fd);
     return nullptr;
   }
-  tcflush(fd, TCIOFLUSH);
+  // Input only: output still queued may be the last acknowledgement of the
+  // host that had the line before.
+  tcflush(fd, TCIFLUSH);
   return MakeFdLink(fd, SerialTraits());
 }
 

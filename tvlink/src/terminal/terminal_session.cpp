@@ -33,6 +33,7 @@ bool TerminalSession::Open(Deadline deadline) {
 bool TerminalSession::HandleOpening(const Frame& frame) {
   switch (frame.header.kind) {
     case FrameKind::kHello: {
+      opening_tag_ = frame.header.sequence;
       if (frame.payload.size() != kHelloPayload || Get32(frame.payload, 0) != kProtocolVersion) {
         uint8_t reason[4];
         Put32(reason, static_cast<uint32_t>(RefusedReason::kVersion));
@@ -51,7 +52,7 @@ bool TerminalSession::HandleOpening(const Frame& frame) {
       return SendOpening(FrameKind::kChallenge, terminal_nonce_);
     }
     case FrameKind::kResponse: {
-      if (auth_ != Auth::kChallenged) return true;
+      if (auth_ != Auth::kChallenged || frame.header.sequence != opening_tag_) return true;
       Mac expected;
       if (KeyProof(options_.key, host_nonce_, terminal_nonce_, expected) &&
           SameMac(expected, frame.payload)) {
@@ -172,7 +173,7 @@ bool TerminalSession::SendExchange(FrameKind kind, std::span<const uint8_t> payl
 }
 
 bool TerminalSession::SendOpening(FrameKind kind, std::span<const uint8_t> payload) {
-  return channel_.Send(kind, 0, payload, Deadline::In(kSendTimeout)) == IoStatus::kOk;
+  return channel_.Send(kind, opening_tag_, payload, Deadline::In(kSendTimeout)) == IoStatus::kOk;
 }
 
 bool TerminalSession::HoldReply() {

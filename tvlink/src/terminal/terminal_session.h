@@ -51,6 +51,7 @@ class TerminalSession final : public TerminalLink {
   Auth auth_ = Auth::kAwaitingHello;
   HostNonce host_nonce_{};
   TerminalNonce terminal_nonce_{};
+  uint32_t opening_tag_ = 0;  // the hello's, carried back by the opening frames
   uint32_t sequence_ = 0;
   // A command that arrived while a data phase of the previous one was awaited.
   std::optional<Frame> pending_;

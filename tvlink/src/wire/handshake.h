@@ -6,6 +6,10 @@
 //   host     -> RESPONSE  HMAC-SHA256(key, "TVLINK1" | host nonce | terminal nonce)
 //   terminal -> WELCOME, or REFUSED reason u32, and the terminal hangs up
 //
+// The hello's sequence field holds a tag (the host takes the first four bytes
+// of its nonce) that every later opening frame carries back, so an answer a
+// serial line still holds from an earlier open is ignored.
+//
 // The key is the 32-bit communication key as 4 little-endian bytes; it never
 // crosses the wire, and a fresh terminal nonce per open makes an answer
 // overheard once worthless later. A host without a key cannot answer a

@@ -1,0 +1,162 @@
+// TVLINK64 over loopback TCP: an 8,000,000-byte block through the exported
+// operations, beside the same bytes over a plain socket in the same run, and
+// the round trip of one command exchange.
+#include <arpa/inet.h>
+#include <benchmark/benchmark.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+#include <vector>
+
+#include "tvlink.h"
+#include "tvlink/terminal.h"
+
+namespace {
+
+constexpr uint32_t kLoopback = 0x7F000001;
+constexpr uint32_t kBlockBytes = 8000000;
+constexpr uint16_t kGiveBlock = 0x901;
+constexpr uint16_t kEcho = 0x900;
+constexpr int32_t kMachine = 1;
+
+const std::vector<uint8_t>& Block() {
+  static const std::vector<uint8_t> block = [] {
+    std::vector<uint8_t> b(kBlockBytes);
+    for (size_t i = 0; i < b.size(); ++i) b[i] = static_cast<uint8_t>(i * 2654435761u >> 24);
+    return b;
+  }();
+  return block;
+}
+
+void Serve(tvlink::TerminalLink& link) {
+  tvlink::Command c;
+  while (link.ReceiveCommand(c, -1)) {
+    if (c.code == kGiveBlock) {
+      if (link.SendReply(1, kBlockBytes)) link.SendBlock(Block());
+    } else {
+      link.SendReply(1, c.parameter);
+    }
+  }
+}
+
+// A terminal and an open link to it, for the whole run.
+struct TvlinkPeer {
+  std::unique_ptr<tvlink::TerminalListener> terminal = tvlink::ListenTcp("127.0.0.1", 0, {}, Serve);
+  TvlinkPeer() {
+    tvlink_select_machine(kMachine);
+    tvlink_open_tcp(kLoopback, terminal->Port(), 0, 1, 0);
+  }
+  ~TvlinkPeer() { tvlink_close(); }
+};
+
+bool TvlinkBlock(std::vector<uint8_t>& into) {
+  uint16_t word = 0;
+  uint32_t value = 0;
+  return tvlink_send_command(kGiveBlock, 0, 0, 5000) && tvlink_receive_reply(&word, &value, 5000) &&
+         tvlink_receive_block(into.data(), int32_t(into.size()), 5000);
+}
+
+// The same bytes with nothing but a socket: a one-byte request, then the
+// block written whole and read whole.
+struct RawPeer {
+  int listener = socket(AF_INET, SOCK_STREAM, 0);
+  int client = -1;
+  std::thread server;
+
+  RawPeer() {
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_addr.s_addr = htonl(kLoopback);
+    socklen_t len = sizeof sa;
+    bind(listener, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
+    listen(listener, 1);
+    getsockname(listener, reinterpret_cast<sockaddr*>(&sa), &len);
+    server = std::thread([this] {
+      const int s = accept(listener, nullptr, nullptr);
+      char request;
+      while (read(s, &request, 1) == 1) {
+        const auto& block = Block();
+        for (size_t sent = 0; sent < block.size();) {
+          const ssize_t n = write(s, block.data() + sent, block.size() - sent);
+          if (n <= 0) break;
+          sent += size_t(n);
+        }
+      }
+      close(s);
+    });
+    client = socket(AF_INET, SOCK_STREAM, 0);
+    connect(client, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
+    int on = 1;
+    setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+  }
+  ~RawPeer() {
+    shutdown(client, SHUT_RDWR);
+    close(client);
+    server.join();
+    close(listener);
+  }
+
+  bool Transfer(std::vector<uint8_t>& into) {
+    if (write(client, "x", 1) != 1) return false;
+    for (size_t got = 0; got < into.size();) {
+      const ssize_t n = read(client, into.data() + got, into.size() - got);
+      if (n <= 0) return false;
+      got += size_t(n);
+    }
+    return true;
+  }
+};
+
+double Seconds(std::chrono::steady_clock::duration d) {
+  return std::chrono::duration<double>(d).count();
+}
+
+// Each iteration moves the block once through TVLINK64 and once over the
+// plain socket; the reported time is TVLINK64's, the ratio tvlink/raw.
+void BM_Block8000000TvlinkVsRawSocket(benchmark::State& state) {
+  TvlinkPeer tvlink_peer;
+  RawPeer raw_peer;
+  std::vector<uint8_t> into(kBlockBytes);
+  double tvlink_total = 0, raw_total = 0;
+  for (auto _ : state) {
+    auto t0 = std::chrono::steady_clock::now();
+    if (!TvlinkBlock(into)) state.SkipWithError("TVLINK64 block failed");
+    auto t1 = std::chrono::steady_clock::now();
+    if (!raw_peer.Transfer(into)) state.SkipWithError("raw transfer failed");
+    auto t2 = std::chrono::steady_clock::now();
+    tvlink_total += Seconds(t1 - t0);
+    raw_total += Seconds(t2 - t1);
+    state.SetIterationTime(Seconds(t1 - t0));
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * kBlockBytes);
+  const double n = double(state.iterations());
+  state.counters["tvlink_ms"] = 1000 * tvlink_total / n;
+  state.counters["raw_ms"] = 1000 * raw_total / n;
+  state.counters["ratio"] = raw_total > 0 ? tvlink_total / raw_total : 0;
+}
+BENCHMARK(BM_Block8000000TvlinkVsRawSocket)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// One command and its reply: the cost of a round trip through the library.
+void BM_CommandRoundTrip(benchmark::State& state) {
+  TvlinkPeer peer;
+  uint32_t parameter = 0;
+  for (auto _ : state) {
+    uint16_t word = 0;
+    uint32_t value = 0;
+    if (!tvlink_send_command(kEcho, 0, ++parameter, 5000) ||
+        !tvlink_receive_reply(&word, &value, 5000) || value != parameter) {
+      state.SkipWithError("exchange failed");
+    }
+  }
+  state.counters["round_trips"] =
+      benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_CommandRoundTrip)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Builds the native tools when needed and runs tolvactl with the arguments
+# given. With no terminal named, tolvactl starts a simulated one itself.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+scripts/install-deps.sh >&2
+if [ ! -f build/linux/build.ninja ]; then
+  cmake --preset linux >&2
+fi
+cmake --build --preset linux --target tolvactl tolva-sim >&2
+exec "$root/build/linux/bin/tolvactl" "$@"

@@ -1,0 +1,25 @@
+// What the device administration subcommands share: turning an export's
+// failure into a message with the library's reason, and JSON files in.
+#pragma once
+
+#include <cstdint>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "tolva.h"
+
+namespace tolvactl {
+
+// Throws Failure "<what> failed: <reason in words>" unless ok.
+void Require(bool ok, int32_t machine, const std::string& what);
+
+// A JSON document from a file, or from standard input for "-".
+nlohmann::json ReadJsonFile(const std::string& path);
+
+// The text of a BSTR as UTF-8; frees the BSTR.
+std::string TakeText(BSTR text);
+
+// Asks on the terminal "question [y/N]"; true for an answer starting with y.
+bool Confirm(const std::string& question);
+
+}  // namespace tolvactl
