@@ -143,8 +143,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   CLI::App app("tolva-sim: a simulated fingerprint, card and password terminal", "tolva-sim");
   TerminalFlags top;
   AddTerminalFlags(app, top);
-  std::vector<std::string> specs;
-  app.add_option("--terminal", specs,
+  std::vector<std::string> terminal_texts;
+  app.add_option("--terminal", terminal_texts,
                  "one more terminal, described by the flags above in one argument, e.g. "
                  "--terminal \"--type 8 --tcp 127.0.0.1:0\"; repeatable");
 
@@ -172,15 +172,15 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
         name == "--terminal" || name == "--ready-file" || name == "--lifetime";
     if (!program_flag && option->count() > 0) top_given = true;
   }
-  if (specs.empty() || top_given) result.terminals.push_back(Resolve(top));
-  for (const std::string& spec : specs) {
+  if (terminal_texts.empty() || top_given) result.terminals.push_back(Resolve(top));
+  for (const std::string& text : terminal_texts) {
     CLI::App one("--terminal", "tolva-sim");
     TerminalFlags flags;
     AddTerminalFlags(one, flags);
     try {
-      one.parse(spec, false);
+      one.parse(text, false);
     } catch (const CLI::ParseError& error) {
-      throw std::runtime_error("--terminal \"" + spec + "\": " + error.what());
+      throw std::runtime_error("--terminal \"" + text + "\": " + error.what());
     }
     result.terminals.push_back(Resolve(flags));
   }
