@@ -138,10 +138,12 @@ void to_json(json& out, const GeneralRecord& r) {
   if (r.enroll_terminal) out["enroll_terminal"] = *r.enroll_terminal;
 }
 
+// Every field may be left out: it is then 0 (the verify method 1), so "{}"
+// is a record too.
 void from_json(const json& in, GeneralRecord& r) {
   r = GeneralRecord{};
-  r.time = ReadTime(in.at("time"));
-  r.enroll = ReadNumber(in.at("enroll"));
+  r.time = in.contains("time") ? ReadTime(in.at("time")) : 0;
+  r.enroll = Optional(in, "enroll");
   r.verify = Optional(in, "verify", 1);
   r.status = Optional(in, "status");
   r.high = Optional(in, "high");
@@ -163,9 +165,9 @@ void to_json(json& out, const SuperRecord& r) {
 
 void from_json(const json& in, SuperRecord& r) {
   r = SuperRecord{};
-  r.time = ReadTime(in.at("time"));
-  r.manager = ReadNumber(in.at("manager"));
-  r.target = ReadNumber(in.at("target"));
+  r.time = in.contains("time") ? ReadTime(in.at("time")) : 0;
+  r.manager = Optional(in, "manager");
+  r.target = Optional(in, "target");
   r.manipulation = Optional(in, "manipulation");
   r.backup = Optional(in, "backup");
   r.manager_terminal = MaybeNumber(in, "manager_terminal");
