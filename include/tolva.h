@@ -227,8 +227,8 @@ TOLVA_API int32_t _ModifyDuressFP(int32_t machine, int32_t enroll_number, int32_
  * when the terminal holds none (or none new), and 0 on failure: 2 or 3 for a
  * send or receive failure, 3 also when the terminal announces more records
  * than the area holds (8,000,000 bytes) or blocks that do not add up to the
- * records announced (nothing is then stored), 5 when the terminal refuses. A read that fails after records began to arrive leaves
- * its list empty. */
+ * records announced (nothing is then stored), 5 when the terminal refuses. A read that fails after
+ * records began to arrive leaves its list empty. */
 
 /* Reads the general log: only the records the terminal has not delivered yet
  * when read_new_only is not 0 (the whole log when the terminal's read
@@ -252,9 +252,9 @@ TOLVA_API int32_t _ReadGLogWithPos(int32_t machine, int32_t first_position,
  * follows the device line, a line other than 0 or 1 leaves *verify_mode as
  * it was. _GetAllGLogData is the same function. */
 TOLVA_API int32_t _GetGeneralLogData(int32_t machine, int32_t* terminal, int32_t* enroll_number,
-                                     int32_t* enroll_terminal, int32_t* verify_mode,
-                                     int32_t* year, int32_t* month, int32_t* day, int32_t* hour,
-                                     int32_t* minute, int32_t* second);
+                                     int32_t* enroll_terminal, int32_t* verify_mode, int32_t* year,
+                                     int32_t* month, int32_t* day, int32_t* hour, int32_t* minute,
+                                     int32_t* second);
 TOLVA_API int32_t _GetAllGLogData(int32_t machine, int32_t* terminal, int32_t* enroll_number,
                                   int32_t* enroll_terminal, int32_t* verify_mode, int32_t* year,
                                   int32_t* month, int32_t* day, int32_t* hour, int32_t* minute,
