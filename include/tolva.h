@@ -215,6 +215,78 @@ TOLVA_API int32_t _SetDeviceLongInfo(int32_t machine, int32_t kind, void* data);
 TOLVA_API int32_t _ModifyDuressFP(int32_t machine, int32_t enroll_number, int32_t backup_number,
                                   int32_t duress);
 
+/* ---- Logs ------------------------------------------------------------------ */
+
+/* A read transfers a log from the terminal into the machine's record area in
+ * one exchange; the matching get then hands out one decoded record per call
+ * without talking to the terminal, until it returns 0 with last error 6.
+ * The general log, the super log and the user-id list share the record
+ * area: a read that brings records empties the other two lists.
+ *
+ * Reads return 1 with last error 0 when records arrived, 1 with last error 6
+ * when the terminal holds none (or none new), and 0 on failure: 2 or 3 for a
+ * send or receive failure, 3 also when the terminal announces more records
+ * than the area holds (8,000,000 bytes) or blocks that do not add up to the
+ * records announced (nothing is then stored), 5 when the terminal refuses. A read that fails after
+ * records began to arrive leaves its list empty. */
+
+/* Reads the general log: only the records the terminal has not delivered yet
+ * when read_new_only is not 0 (the whole log when the terminal's read
+ * position is beyond its total), else every record. */
+TOLVA_API int32_t _ReadGeneralLogData(int32_t machine, int32_t read_new_only);
+
+/* Reads every general-log record. */
+TOLVA_API int32_t _ReadAllGLogData(int32_t machine);
+
+/* Reads the general-log records that the two position values select; the
+ * values go to the terminal unchanged. 1 with last error 0 also when no
+ * record is selected; 0 with last error 4 when the terminal refuses the
+ * positions. */
+TOLVA_API int32_t _ReadGLogWithPos(int32_t machine, int32_t first_position,
+                                   int32_t second_position);
+
+/* Hands out the next general-log record: terminal number, enroll number,
+ * enroll terminal number, verify mode, then year, month, day, hour, minute
+ * and second. Returns 1; 0 with last error 6 past the last record (or when
+ * no records are held), 4 for a null pointer. On terminals whose verify mode
+ * follows the device line, a line other than 0 or 1 leaves *verify_mode as
+ * it was. _GetAllGLogData is the same function. */
+TOLVA_API int32_t _GetGeneralLogData(int32_t machine, int32_t* terminal, int32_t* enroll_number,
+                                     int32_t* enroll_terminal, int32_t* verify_mode, int32_t* year,
+                                     int32_t* month, int32_t* day, int32_t* hour, int32_t* minute,
+                                     int32_t* second);
+TOLVA_API int32_t _GetAllGLogData(int32_t machine, int32_t* terminal, int32_t* enroll_number,
+                                  int32_t* enroll_terminal, int32_t* verify_mode, int32_t* year,
+                                  int32_t* month, int32_t* day, int32_t* hour, int32_t* minute,
+                                  int32_t* second);
+
+/* Reads the super log, new records only when read_new_only is not 0. */
+TOLVA_API int32_t _ReadSuperLogData(int32_t machine, int32_t read_new_only);
+
+/* Reads every super-log record. */
+TOLVA_API int32_t _ReadAllSLogData(int32_t machine);
+
+/* Reads the super-log records that the two position values select, as
+ * _ReadGLogWithPos. */
+TOLVA_API int32_t _ReadSLogWithPos(int32_t machine, int32_t first_position,
+                                   int32_t second_position);
+
+/* Hands out the next super-log record: terminal number, manager enroll
+ * number, manager terminal number, target enroll number, target terminal
+ * number, manipulation code (255: no meaning), backup number, then year,
+ * month, day, hour, minute and second. Results as _GetGeneralLogData.
+ * _GetAllSLogData is the same function. */
+TOLVA_API int32_t _GetSuperLogData(int32_t machine, int32_t* terminal, int32_t* manager,
+                                   int32_t* manager_terminal, int32_t* target,
+                                   int32_t* target_terminal, int32_t* manipulation,
+                                   int32_t* backup_number, int32_t* year, int32_t* month,
+                                   int32_t* day, int32_t* hour, int32_t* minute, int32_t* second);
+TOLVA_API int32_t _GetAllSLogData(int32_t machine, int32_t* terminal, int32_t* manager,
+                                  int32_t* manager_terminal, int32_t* target,
+                                  int32_t* target_terminal, int32_t* manipulation,
+                                  int32_t* backup_number, int32_t* year, int32_t* month,
+                                  int32_t* day, int32_t* hour, int32_t* minute, int32_t* second);
+
 #ifdef __cplusplus
 }
 #endif

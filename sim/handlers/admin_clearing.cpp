@@ -8,8 +8,8 @@ namespace {
 
 void ClearKeeperData(TerminalState& state, tvlink::TerminalLink& link, const tvlink::Command&) {
   state.users = {};
-  state.general_log = {};
-  state.super_log = {};
+  logs::EraseLog(state.general_log);
+  logs::EraseLog(state.super_log);
   link.SendReply(1, 0);
 }
 
@@ -19,12 +19,12 @@ void EmptyEnrollData(TerminalState& state, tvlink::TerminalLink& link, const tvl
 }
 
 void EmptyGeneralLog(TerminalState& state, tvlink::TerminalLink& link, const tvlink::Command&) {
-  state.general_log = {};
+  logs::EraseLog(state.general_log);
   link.SendReply(1, 0);
 }
 
 void EmptySuperLog(TerminalState& state, tvlink::TerminalLink& link, const tvlink::Command&) {
-  state.super_log = {};
+  logs::EraseLog(state.super_log);
   link.SendReply(1, 0);
 }
 

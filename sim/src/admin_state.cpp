@@ -196,11 +196,4 @@ void from_json(const json& in, UsersSection& section) {
   }
 }
 
-void to_json(json& out, const LogSection& section) { out = json{{"records", section.records}}; }
-
-void from_json(const json& in, LogSection& section) {
-  section = LogSection{};
-  if (in.contains("records")) section.records = in.at("records").get<std::vector<json>>();
-}
-
 }  // namespace tolvasim

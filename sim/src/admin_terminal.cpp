@@ -51,8 +51,8 @@ uint32_t Free(uint32_t capacity, size_t used) {
 
 uint32_t StatusValue(const TerminalState& state, uint32_t kind) {
   const Counts c = CountCredentials(state);
-  const auto general = static_cast<uint32_t>(state.general_log.records.size());
-  const auto super = static_cast<uint32_t>(state.super_log.records.size());
+  const uint32_t general = logs::HeldRecords(state.general_log, state.identity.identity);
+  const uint32_t super = logs::HeldRecords(state.super_log, state.identity.identity);
   const std::array<uint32_t, kStatusCount> values{
       c.administrators,                            // 1
       c.users,                                     // 2

@@ -1,6 +1,6 @@
 // tolva-sim: runs simulated terminals until SIGINT, SIGTERM or SIGHUP, the
-// deletion of its ready file, or the end of its lifetime; writes their
-// states when asked to through a request file.
+// deletion of its ready file, or the end of its lifetime; writes and reads
+// their states when asked to through request files.
 #include <signal.h>
 
 #include <cerrno>
@@ -49,14 +49,32 @@ void ServeSaveRequest(const std::string& request,
   std::filesystem::remove(request, ignored);
 }
 
+// Replaces each terminal's state with its file's; as above, the request file
+// goes once all of them are in place.
+void ServeLoadRequest(const std::string& request,
+                      const std::vector<std::unique_ptr<tolvasim::Terminal>>& terminals,
+                      const StateFiles& files) {
+  for (size_t i = 0; i < terminals.size(); ++i) {
+    if (!files[i]) continue;
+    try {
+      tolvasim::TerminalState loaded = tolvasim::LoadState(*files[i]);
+      terminals[i]->Update([&](tolvasim::TerminalState& state) { state = std::move(loaded); });
+    } catch (const std::exception& error) {
+      std::cerr << "tolva-sim: " << error.what() << '\n';
+    }
+  }
+  std::error_code ignored;
+  std::filesystem::remove(request, ignored);
+}
+
 // Returns once a stop signal arrives, the ready file is gone or the lifetime
-// is over; serves save requests meanwhile.
+// is over; serves save and load requests meanwhile.
 void WaitForStop(const sigset_t& stop_signals, const tolvasim::CommandLine& line,
                  const std::vector<std::unique_ptr<tolvasim::Terminal>>& terminals,
                  const StateFiles& files) {
   const auto start = std::chrono::steady_clock::now();
-  const bool watching =
-      !line.ready_file.empty() || line.lifetime_s > 0 || !line.save_request_file.empty();
+  const bool watching = !line.ready_file.empty() || line.lifetime_s > 0 ||
+                        !line.save_request_file.empty() || !line.load_request_file.empty();
   if (!watching) {
     int received = 0;
     sigwait(&stop_signals, &received);
@@ -69,6 +87,9 @@ void WaitForStop(const sigset_t& stop_signals, const tolvasim::CommandLine& line
     if (!line.ready_file.empty() && !std::filesystem::exists(line.ready_file)) return;
     if (!line.save_request_file.empty() && std::filesystem::exists(line.save_request_file)) {
       ServeSaveRequest(line.save_request_file, terminals, files);
+    }
+    if (!line.load_request_file.empty() && std::filesystem::exists(line.load_request_file)) {
+      ServeLoadRequest(line.load_request_file, terminals, files);
     }
     if (line.lifetime_s > 0 &&
         std::chrono::steady_clock::now() - start >= std::chrono::seconds(line.lifetime_s)) {

@@ -159,8 +159,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   CLI::App app("tolva-sim: a simulated fingerprint, card and password terminal", "tolva-sim");
   TerminalFlags top;
   AddTerminalFlags(app, top);
-  std::vector<std::string> specs;
-  app.add_option("--terminal", specs,
+  std::vector<std::string> terminal_texts;
+  app.add_option("--terminal", terminal_texts,
                  "one more terminal, described by the flags above in one argument, e.g. "
                  "--terminal \"--type 8 --tcp 127.0.0.1:0\"; repeatable");
 
@@ -171,6 +171,9 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   app.add_option("--save-request", result.save_request_file,
                  "whenever FILE appears, write each terminal's state to its --state file, "
                  "then delete FILE");
+  app.add_option("--load-request", result.load_request_file,
+                 "whenever FILE appears, read each terminal's state from its --state file "
+                 "again, then delete FILE");
   app.add_option("--stopped-file", result.stopped_file,
                  "once stopped, write the exit status to FILE");
   std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());
@@ -191,18 +194,18 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     const std::string name = option->get_name();
     const bool program_flag = name == "--terminal" || name == "--ready-file" ||
                               name == "--lifetime" || name == "--save-request" ||
-                              name == "--stopped-file";
+                              name == "--load-request" || name == "--stopped-file";
     if (!program_flag && option->count() > 0) top_given = true;
   }
-  if (specs.empty() || top_given) result.terminals.push_back(Resolve(top));
-  for (const std::string& spec : specs) {
+  if (terminal_texts.empty() || top_given) result.terminals.push_back(Resolve(top));
+  for (const std::string& text : terminal_texts) {
     CLI::App one("--terminal", "tolva-sim");
     TerminalFlags flags;
     AddTerminalFlags(one, flags);
     try {
-      one.parse(spec, false);
+      one.parse(text, false);
     } catch (const CLI::ParseError& error) {
-      throw std::runtime_error("--terminal \"" + spec + "\": " + error.what());
+      throw std::runtime_error("--terminal \"" + text + "\": " + error.what());
     }
     result.terminals.push_back(Resolve(flags));
   }

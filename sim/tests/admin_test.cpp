@@ -41,8 +41,8 @@ TerminalState WithUsers() {
     {"enroll_number": 3}
   ])")
                     .get<UsersSection>();
-  state.general_log.records.assign(7, json::object());
-  state.super_log.records.assign(2, json::object());
+  state.general_log.records.assign(7, {});
+  state.super_log.records.assign(2, {});
   return state;
 }
 

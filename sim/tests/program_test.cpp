@@ -90,6 +90,32 @@ TEST(Program, WritesTheStateOnRequestWhileItRuns) {
   EXPECT_FALSE(std::filesystem::exists(file));  // no --save: nothing written on exit
 }
 
+// Creates the request file and waits (bounded) for the simulator to delete it.
+bool Request(const std::filesystem::path& request, SimProcess& process) {
+  std::ofstream{request};
+  for (int wait = 0; wait < 1000 && std::filesystem::exists(request); ++wait) {
+    if (process.WaitForExit(10)) return false;
+  }
+  return !std::filesystem::exists(request);
+}
+
+TEST(Program, ReadsTheStateAgainOnRequestWhileItRuns) {
+  const auto file = TempFile("reloaded-state.json");
+  const auto save = TempFile("reload-save-request");
+  const auto load = TempFile("load-request");
+  std::ofstream(file) << R"({"identity": {"family": 8}, "device": {"door": 2}})";
+  auto process = RunSimulator(
+      {"--state", file.string(), "--save-request", save.string(), "--load-request", load.string()});
+  std::ofstream(file) << R"({"identity": {"family": 8}, "device": {"door": 3}})";
+  ASSERT_TRUE(Request(load, *process));
+  std::filesystem::remove(file);
+  ASSERT_TRUE(Request(save, *process));
+  std::ifstream saved(file);
+  EXPECT_EQ(json::parse(saved).at("device").at("door"), 3);
+  EXPECT_EQ(process->Stop(), 0);
+  std::filesystem::remove(file);
+}
+
 TEST(Program, WritesItsExitStatusOnceStopped) {
   const auto stopped = TempFile("stopped");
   auto process = RunSimulator({"--pty", "--stopped-file", stopped.string()});

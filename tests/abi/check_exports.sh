@@ -42,12 +42,15 @@ else
     awk '/\[Ordinal\/Name Pointer\] Table/ {on=1; next} on && NF==0 {on=0} on {print}' |
     sed -E 's/^\s*\[\s*[0-9]+\]\s+//' | awk '{print $1}' | sort >"$tmp/exported"
   compare header exported
-  # An entry point is an index into the export address table; two names
-  # share one when the name table gives both the same index.
+  # The name table gives each name an index into the export address table;
+  # ld gives an alias a slot of its own, so two names share an entry point
+  # when their slots hold the same address.
   "$objdump" -p "$library" >"$tmp/dump"
   addresses() {
-    awk -v n="$1" '/\[Ordinal\/Name Pointer\] Table/ {on=1; next} on && NF==0 {on=0}
-      on { line=$0; gsub(/[\[\]]/, " ", line); split(line, f, " "); if (f[2]==n) print f[1] }' \
+    awk -v n="$1" '/Export Address Table -- Ordinal Base/ {eat=1; next} eat && NF==0 {eat=0}
+      eat { line=$0; gsub(/[\[\]]/, " ", line); split(line, f, " "); rva[f[1]]=f[4] }
+      /\[Ordinal\/Name Pointer\] Table/ {on=1; next} on && NF==0 {on=0}
+      on { line=$0; gsub(/[\[\]]/, " ", line); split(line, f, " "); if (f[2]==n) print rva[f[1]] }' \
       "$tmp/dump"
   }
 fi

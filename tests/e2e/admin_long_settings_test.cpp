@@ -102,6 +102,9 @@ TEST_F(AdminLong, DuressFingerprints) {
     Connect(family, family == 3 ? 0x312 : 0, family == 1 ? 1 : 0, users);
     EXPECT_EQ(_ModifyDuressFP(kMachine, 5, 3, 1), 1) << family;
     EXPECT_EQ(duress(), true);
+    int32_t count = -1;
+    EXPECT_EQ(_GetDeviceStatus(kMachine, 13, &count), 1);
+    EXPECT_EQ(count, 1);  // duress fingerprints
     EXPECT_EQ(_ModifyDuressFP(kMachine, 5, 3, 0), 1);
     EXPECT_EQ(duress(), false);
     EXPECT_EQ(_ModifyDuressFP(kMachine, 5, 10, 1), 0);

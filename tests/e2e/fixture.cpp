@@ -19,7 +19,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // Bounds on waits for the simulator; generous for a loaded machine.
-constexpr auto kStateWait = std::chrono::seconds(10);
+constexpr auto kRequestWait = std::chrono::seconds(10);
 constexpr auto kPoll = std::chrono::milliseconds(5);
 
 // Without the simulator nothing here can run: say why once, for all tests.
@@ -54,6 +54,20 @@ std::string MakeDirectory() {
 
 std::string StateFile(const std::string& directory) { return directory + "/state.json"; }
 std::string SaveRequest(const std::string& directory) { return directory + "/save-request"; }
+std::string LoadRequest(const std::string& directory) { return directory + "/load-request"; }
+
+// Asks the simulator through a request file and waits until it has done it:
+// it deletes the file then.
+void Request(const std::filesystem::path& request) {
+  std::ofstream{request};
+  const auto deadline = Clock::now() + kRequestWait;
+  while (std::filesystem::exists(request)) {
+    if (Clock::now() > deadline) {
+      throw std::runtime_error("the simulator left " + request.string() + " undone");
+    }
+    std::this_thread::sleep_for(kPoll);
+  }
+}
 
 }  // namespace
 
@@ -74,12 +88,11 @@ std::unique_ptr<Terminal> StartTerminal(const SimFlags& flags, const json& state
   if (!prepared.contains("identity")) prepared["identity"] = {{"family", 3}, {"version", "0x312"}};
   std::ofstream(Local(StateFile(terminal->directory_))) << prepared.dump();
 
+  const std::string& directory = terminal->directory_;
   std::vector<std::string> arguments = flags.Words();
-  for (const std::string& word :
-       {std::string("--state"), StateFile(terminal->directory_), std::string("--save-request"),
-        SaveRequest(terminal->directory_)}) {
-    arguments.push_back(word);
-  }
+  arguments.insert(arguments.end(),
+                   {"--state", StateFile(directory), "--save-request", SaveRequest(directory),
+                    "--load-request", LoadRequest(directory)});
   try {
     terminal->child_ = LaunchSimulator(arguments, terminal->directory_);
   } catch (const std::exception&) {
@@ -93,16 +106,18 @@ std::unique_ptr<Terminal> StartTerminal(const SimFlags& flags, const json& state
 
 json Terminal::State() {
   if (!child_) throw std::runtime_error("the terminal has stopped");
-  const auto request = Local(SaveRequest(directory_));
-  std::ofstream{request};
-  // The simulator deletes the request once the state file is written.
-  const auto deadline = Clock::now() + kStateWait;
-  while (std::filesystem::exists(request)) {
-    if (Clock::now() > deadline) throw std::runtime_error("the simulator wrote no state");
-    std::this_thread::sleep_for(kPoll);
-  }
+  // Gone first, so that a state the simulator failed to write is not taken
+  // for an old one.
+  std::filesystem::remove(Local(StateFile(directory_)));
+  Request(Local(SaveRequest(directory_)));
   std::ifstream in(Local(StateFile(directory_)));
   return json::parse(in);
+}
+
+void Terminal::SetState(const json& state) {
+  if (!child_) throw std::runtime_error("the terminal has stopped");
+  std::ofstream(Local(StateFile(directory_))) << state.dump();
+  Request(Local(LoadRequest(directory_)));
 }
 
 void Terminal::Stop() {
@@ -120,6 +135,16 @@ void Terminal::Stop() {
 }
 
 Terminal::~Terminal() { Stop(); }
+
+SimFile::SimFile(const std::string& name, const std::string& bytes)
+    : path_(MakeDirectory() + "/" + name) {
+  std::ofstream(Local(path_), std::ios::binary) << bytes;
+}
+
+SimFile::~SimFile() {
+  std::error_code ignored;
+  std::filesystem::remove_all(Local(path_).parent_path(), ignored);
+}
 
 std::unique_ptr<tvlink::RelayServer> StartRelay() { return tvlink::StartRelay("127.0.0.1", 0); }
 

@@ -57,6 +57,9 @@ class Terminal {
   // The terminal's state as the simulator holds it now, in its state file's
   // format (docs/simulator.md). Throws std::runtime_error when none comes.
   json State();
+  // Replaces the terminal's state between exchanges (state file format, as
+  // State() gives it); its links stay open, its key and device id as started.
+  void SetState(const json& state);
 
   // Stops the simulator and waits until it has ended (its links are closed,
   // its pty link removed); a non-zero exit status fails the test. Idempotent.
@@ -76,6 +79,19 @@ class Terminal {
 // the flags say otherwise) and waits for its ready line. Throws
 // std::runtime_error when it does not become ready in time.
 std::unique_ptr<Terminal> StartTerminal(const SimFlags& flags, const json& state = json::object());
+
+// A file the simulator can read (a state may name it); removed with this.
+class SimFile {
+ public:
+  SimFile(const std::string& name, const std::string& bytes);
+  ~SimFile();
+  SimFile(const SimFile&) = delete;
+  SimFile& operator=(const SimFile&) = delete;
+  const std::string& Path() const { return path_; }  // as the simulator names it
+
+ private:
+  std::string path_;
+};
 
 // A relay inside the test process, on loopback; null when it cannot listen.
 std::unique_ptr<tvlink::RelayServer> StartRelay();

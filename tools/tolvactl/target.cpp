@@ -9,6 +9,11 @@
 #include "tolva.h"
 
 #ifndef _WIN32
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+
 #include "tolvasim/sim_process.h"
 #endif
 
@@ -110,9 +115,51 @@ std::unique_ptr<Connection> ConnectRelay(const std::string& relay, const std::st
 }
 
 #ifndef _WIN32
+// The built-in terminal when no --sim-args name another: family 3, version
+// 0x312, with logs to download, made up from fixed seeds so that every run
+// shows the same records.
+constexpr char kBuiltInTerminalState[] = R"({
+  "format": 1,
+  "identity": { "family": 3, "version": "0x312" },
+  "general_log": { "generate": { "count": 1000, "seed": 1 } },
+  "super_log": { "generate": { "count": 20, "seed": 2 } }
+})";
+
+// A state file that lives until the simulator has read it.
+class TemporaryStateFile {
+ public:
+  TemporaryStateFile() {
+    char name[] = "/tmp/tolvactl-terminal-XXXXXX";
+    const int fd = mkstemp(name);
+    if (fd < 0) throw Failure("could not write the simulated terminal's state");
+    path_ = name;
+    const ssize_t written = write(fd, kBuiltInTerminalState, sizeof kBuiltInTerminalState - 1);
+    close(fd);
+    if (written != static_cast<ssize_t>(sizeof kBuiltInTerminalState - 1)) {
+      std::filesystem::remove(path_);
+      throw Failure("could not write the simulated terminal's state");
+    }
+  }
+  ~TemporaryStateFile() {
+    std::error_code ignored;
+    std::filesystem::remove(path_, ignored);
+  }
+  TemporaryStateFile(const TemporaryStateFile&) = delete;
+  TemporaryStateFile& operator=(const TemporaryStateFile&) = delete;
+  const std::string& Path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
 // A terminal of our own: the simulator, stopped once the library let go of it.
 std::unique_ptr<Connection> ConnectSimulated(const TargetOptions& options) {
   std::vector<std::string> arguments{"--tcp", "127.0.0.1:0"};
+  std::optional<TemporaryStateFile> built_in;
+  if (options.sim_args.empty()) {
+    built_in.emplace();
+    arguments.insert(arguments.end(), {"--state", built_in->Path()});
+  }
   std::istringstream extra(options.sim_args);
   bool key_given = false;
   for (std::string word; extra >> word;) {

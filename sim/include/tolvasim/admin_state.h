@@ -1,7 +1,7 @@
 // What a terminal keeps for its administration commands: settings, the
-// clock, the door, bells, long settings, its identity texts, and the users,
-// credentials and logs that its status values count and its clearing
-// commands erase.
+// clock, the door, bells, long settings, its identity texts, and the users
+// and credentials that its status values count and its clearing commands
+// erase (the logs they count and erase are in sim/handlers/logs/log_state.h).
 #pragma once
 
 #include <array>
@@ -60,17 +60,10 @@ struct UsersSection {
   std::map<uint32_t, User> users;  // by enroll number
 };
 
-// Log records, kept as the log commands define them; counted and erased here.
-struct LogSection {
-  std::vector<nlohmann::json> records;
-};
-
 void to_json(nlohmann::json& json, const DeviceSection& section);
 void from_json(const nlohmann::json& json, DeviceSection& section);
 void to_json(nlohmann::json& json, const UsersSection& section);
 void from_json(const nlohmann::json& json, UsersSection& section);
-void to_json(nlohmann::json& json, const LogSection& section);
-void from_json(const nlohmann::json& json, LogSection& section);
 
 // The wire size of long setting kind 1..7; 0 for another kind.
 size_t LongSettingBytes(uint32_t kind);

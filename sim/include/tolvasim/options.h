@@ -20,6 +20,10 @@ struct CommandLine {
   // Whenever this file appears, write each terminal's state to its --state
   // file, then delete it: how a parent reads the state of a running terminal.
   std::string save_request_file;
+  // Whenever this file appears, replace each terminal's state with what its
+  // --state file holds, then delete it: how a parent changes a running
+  // terminal's state between exchanges.
+  std::string load_request_file;
   // Once every terminal has stopped, write the exit status here: for a parent
   // that cannot wait for us.
   std::string stopped_file;

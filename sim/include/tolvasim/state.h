@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
+#include "logs/log_state.h"
 #include "tolvasim/admin_state.h"
 #include "tolvasim/identity.h"
 
@@ -29,8 +30,8 @@ struct TerminalState {
   LinkSection link;
   DeviceSection device;
   UsersSection users;
-  LogSection general_log;
-  LogSection super_log;
+  logs::GeneralLogBook general_log;  // sim/handlers/logs/
+  logs::SuperLogBook super_log;
   // Sections this build does not know, kept so that a file written by a
   // newer simulator survives a load and save by an older one.
   nlohmann::json other_sections = nlohmann::json::object();

@@ -56,17 +56,7 @@ class FdLink final : public Link {
 
  private:
   IoStatus WaitFor(bool write, Deadline deadline) {
-    switch (net::WaitReady(fd_, write, &waker_, deadline)) {
-      case net::Wait::kReady:
-        return IoStatus::kOk;
-      case net::Wait::kWoken:
-        return IoStatus::kClosed;
-      case net::Wait::kTimeout:
-        return IoStatus::kTimeout;
-      case net::Wait::kError:
-        break;
-    }
-    return IoStatus::kError;
+    return net::WaitForIo(fd_, write, &waker_, deadline);
   }
 
   int fd_;

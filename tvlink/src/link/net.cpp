@@ -125,6 +125,20 @@ void Waker::Wake() {
   send(S(socket_.Get()), &byte, 1, 0);
 }
 
+IoStatus WaitForIo(Handle handle, bool for_write, const Waker* waker, Deadline deadline) {
+  switch (WaitReady(handle, for_write, waker, deadline)) {
+    case Wait::kReady:
+      return IoStatus::kOk;
+    case Wait::kWoken:
+      return IoStatus::kClosed;
+    case Wait::kTimeout:
+      return IoStatus::kTimeout;
+    case Wait::kError:
+      break;
+  }
+  return IoStatus::kError;
+}
+
 Wait WaitReady(Handle handle, bool for_write, const Waker* waker, Deadline deadline) {
   const bool with_waker = waker && waker->Valid();
 #ifdef _WIN32

@@ -61,6 +61,9 @@ enum class Wait { kReady, kWoken, kTimeout, kError };
 // (serial lines use it too); a socket on Windows.
 Wait WaitReady(Handle handle, bool for_write, const Waker* waker, Deadline deadline);
 
+// WaitReady as a link reports it: woken means the link was closed.
+IoStatus WaitForIo(Handle handle, bool for_write, const Waker* waker, Deadline deadline);
+
 // IPv4 address, first octet in the top byte, to text and back.
 std::string FormatIpv4(uint32_t address);
 bool ParseIpv4(const std::string& text, uint32_t& address);

@@ -47,17 +47,7 @@ class TcpLink final : public Link {
 
  private:
   IoStatus WaitFor(bool write, Deadline deadline) {
-    switch (net::WaitReady(socket_.Get(), write, &waker_, deadline)) {
-      case net::Wait::kReady:
-        return IoStatus::kOk;
-      case net::Wait::kWoken:
-        return IoStatus::kClosed;
-      case net::Wait::kTimeout:
-        return IoStatus::kTimeout;
-      case net::Wait::kError:
-        break;
-    }
-    return IoStatus::kError;
+    return net::WaitForIo(socket_.Get(), write, &waker_, deadline);
   }
 
   net::Socket socket_;

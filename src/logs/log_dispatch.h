@@ -1,0 +1,58 @@
+// Which read variant and which record decoder serve a terminal, by family
+// and version. One row names both for both logs, so that a read and the
+// gets that follow it always agree on the record size.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "log_entries.h"
+
+namespace tolva::logs {
+
+// How the records of one log travel.
+struct ReadVariant {
+  uint32_t RecordSize;
+  bool Acknowledge;  // the host sends the record count back after the records
+  bool TwoBlocks;    // the records arrive split over two blocks, counts first
+};
+
+struct GeneralLogFormat {
+  ReadVariant Read;
+  GeneralDecoder Decode;
+};
+
+struct SuperLogFormat {
+  ReadVariant Read;
+  SuperDecoder Decode;
+};
+
+enum class VersionTest : uint8_t { Any, Equal, AtLeast, Below };
+
+struct DeviceMatch {
+  int32_t Type;  // kAnyDeviceType matches every family
+  VersionTest Test;
+  int32_t Version;
+};
+inline constexpr int32_t kAnyDeviceType = -1;
+
+struct LogDispatchRow {
+  DeviceMatch Device;
+  GeneralLogFormat General;
+  SuperLogFormat Super;
+};
+
+// The rows in the order they are tried; the last one matches every device.
+std::span<const LogDispatchRow> LogDispatchTable();
+
+// The first row matching the family and version.
+const LogDispatchRow& FindLogDispatch(int32_t device_type, int32_t device_version);
+
+inline const GeneralLogFormat& GeneralFormatOf(const MachineContext& context) {
+  return FindLogDispatch(context.DeviceType, context.DeviceVersion).General;
+}
+inline const SuperLogFormat& SuperFormatOf(const MachineContext& context) {
+  return FindLogDispatch(context.DeviceType, context.DeviceVersion).Super;
+}
+
+}  // namespace tolva::logs
