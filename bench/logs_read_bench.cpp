@@ -29,7 +29,7 @@ struct SimulatedTerminal {
   SimulatedTerminal() {
     tolvasim::TerminalOptions options;
     options.state.identity.identity = *tolvasim::IdentityOf(kFamily, kVersion, nullptr);
-    options.state.general_log.generate = tolvasim::logs::GenerateSpec{kRecords, 7};
+    options.state.general_log.generate = tolvasim::logs::LogGeneration{kRecords, 7};
     terminal = tolvasim::Terminal::Start(std::move(options));
     const std::u16string text = u"127.0.0.1";
     BSTR address = SysAllocStringLen(text.data(), static_cast<uint32_t>(text.size()));

@@ -95,10 +95,10 @@ TerminalOptions Resolve(const TerminalFlags& flags) {
   }
 
   if (flags.pty) {
-    options.link.kind = LinkSpec::Kind::kPty;
+    options.link.kind = LinkChoice::Kind::kPty;
     options.link.pty_link = flags.pty_link;
   } else if (!flags.relay.empty()) {
-    options.link.kind = LinkSpec::Kind::kRelay;
+    options.link.kind = LinkChoice::Kind::kRelay;
     std::tie(options.link.address, options.link.port) = ParseHostPort(flags.relay, "--relay");
   } else if (!flags.tcp.empty()) {
     std::tie(options.link.address, options.link.port) = ParseHostPort(flags.tcp, "--tcp");

@@ -25,13 +25,13 @@ std::unique_ptr<Terminal> Terminal::Start(TerminalOptions options) {
   };
 
   switch (chosen.link.kind) {
-    case LinkSpec::Kind::kTcp:
+    case LinkChoice::Kind::kTcp:
       terminal->listener_ = tvlink::ListenTcp(chosen.link.address, chosen.link.port, listen, serve);
       break;
-    case LinkSpec::Kind::kPty:
+    case LinkChoice::Kind::kPty:
       terminal->listener_ = tvlink::ListenPty(listen, serve);
       break;
-    case LinkSpec::Kind::kRelay:
+    case LinkChoice::Kind::kRelay:
       terminal->listener_ = tvlink::ListenRelay(chosen.link.address, chosen.link.port,
                                                 chosen.state.link.device_id, listen, serve);
       break;
@@ -62,11 +62,11 @@ uint16_t Terminal::Port() const { return listener_->Port(); }
 
 std::string Terminal::ReadyLine() const {
   switch (options_.link.kind) {
-    case LinkSpec::Kind::kTcp:
+    case LinkChoice::Kind::kTcp:
       return "ready tcp " + Where();
-    case LinkSpec::Kind::kPty:
+    case LinkChoice::Kind::kPty:
       return "ready pty " + Where();
-    case LinkSpec::Kind::kRelay:
+    case LinkChoice::Kind::kRelay:
       break;
   }
   char device[16];

@@ -22,7 +22,7 @@ TEST(Options, TypeAndVersionOrCodeChooseTheTerminal) {
 TEST(Options, LinksKeysAndFaults) {
   const TerminalOptions tcp = One({"--tcp", "127.0.0.2:0", "--key", "0x10", "--silent-after", "3",
                                    "--corrupt-frame", "1", "--late-reply", "2:1500"});
-  EXPECT_EQ(tcp.link.kind, LinkSpec::Kind::kTcp);
+  EXPECT_EQ(tcp.link.kind, LinkChoice::Kind::kTcp);
   EXPECT_EQ(tcp.link.address, "127.0.0.2");
   EXPECT_EQ(tcp.link.port, 0);
   EXPECT_EQ(tcp.state.link.key, 16u);
@@ -33,7 +33,7 @@ TEST(Options, LinksKeysAndFaults) {
   EXPECT_EQ(tcp.session_faults.late_reply_ms, 1500);
 
   const TerminalOptions relay = One({"--relay", "127.0.0.1:7000", "--device-id", "1a2b"});
-  EXPECT_EQ(relay.link.kind, LinkSpec::Kind::kRelay);
+  EXPECT_EQ(relay.link.kind, LinkChoice::Kind::kRelay);
   EXPECT_EQ(relay.link.port, 7000);
   EXPECT_EQ(relay.state.link.device_id, 0x1A2Bu);
 
@@ -43,9 +43,9 @@ TEST(Options, LinksKeysAndFaults) {
   EXPECT_TRUE(block.handlers->Find(0x52));  // and every built-in command still
 
   const TerminalOptions pty = One({"--pty", "--pty-link", "/tmp/com5"});
-  EXPECT_EQ(pty.link.kind, LinkSpec::Kind::kPty);
+  EXPECT_EQ(pty.link.kind, LinkChoice::Kind::kPty);
   EXPECT_EQ(pty.link.pty_link, "/tmp/com5");
-  EXPECT_EQ(One({}).link.kind, LinkSpec::Kind::kTcp);
+  EXPECT_EQ(One({}).link.kind, LinkChoice::Kind::kTcp);
 }
 
 TEST(Options, SeveralTerminals) {
@@ -59,7 +59,7 @@ TEST(Options, SeveralTerminals) {
   EXPECT_EQ(line.save_request_file, "");
   EXPECT_EQ(line.terminals[0].state.identity.identity.family, 2);
   EXPECT_EQ(line.terminals[1].state.identity.identity.family, 6);
-  EXPECT_EQ(line.terminals[1].link.kind, LinkSpec::Kind::kPty);
+  EXPECT_EQ(line.terminals[1].link.kind, LinkChoice::Kind::kPty);
 }
 
 TEST(Options, BadFlagsAreExplained) {

@@ -68,8 +68,8 @@ void BookFromJson(const json& in, Book& book) {
   book.read_position = Optional(in, "read_position");
   if (in.contains("records")) in.at("records").get_to(book.records);
   if (in.contains("generate")) {
-    const json& spec = in.at("generate");
-    book.generate = GenerateSpec{Optional(spec, "count"), Optional(spec, "seed", 1)};
+    const json& generation = in.at("generate");
+    book.generate = LogGeneration{Optional(generation, "count"), Optional(generation, "seed", 1)};
   }
   if (in.contains("raw_file")) {
     book.raw_file = in.at("raw_file").get<std::string>();
@@ -81,8 +81,8 @@ void BookFromJson(const json& in, Book& book) {
 
 void Materialise(GeneralLogBook& book, const Identity& identity, uint32_t clock_now) {
   const GeneralLayout layout = FormatsOf(identity).general;
-  ApplyGenerate(book, [&](const GenerateSpec& spec, uint32_t after) {
-    return GenerateGeneral(spec.count, spec.seed, layout, book.extended_verify, after);
+  ApplyGenerate(book, [&](const LogGeneration& generation, uint32_t after) {
+    return GenerateGeneral(generation.count, generation.seed, layout, book.extended_verify, after);
   });
   if (book.punch_every_ms == 0) return;
   const auto now = std::chrono::steady_clock::now();
@@ -98,8 +98,8 @@ void Materialise(GeneralLogBook& book, const Identity& identity, uint32_t clock_
 
 void Materialise(SuperLogBook& book, const Identity& identity) {
   const SuperLayout layout = FormatsOf(identity).super;
-  ApplyGenerate(book, [&](const GenerateSpec& spec, uint32_t after) {
-    return GenerateSuper(spec.count, spec.seed, layout, after);
+  ApplyGenerate(book, [&](const LogGeneration& generation, uint32_t after) {
+    return GenerateSuper(generation.count, generation.seed, layout, after);
   });
 }
 

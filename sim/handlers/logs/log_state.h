@@ -17,7 +17,7 @@
 
 namespace tolvasim::logs {
 
-struct GenerateSpec {
+struct LogGeneration {
   uint32_t count = 0;
   uint32_t seed = 1;
 };
@@ -29,7 +29,7 @@ struct LogBook {
   uint32_t read_position = 0;
   // A log of this many records made up from the seed, added the first time
   // the log is used (the family decides what its records can hold).
-  std::optional<GenerateSpec> generate;
+  std::optional<LogGeneration> generate;
   // Record bytes served verbatim instead of the records, in the layout of
   // whatever family the terminal is.
   std::string raw_file;

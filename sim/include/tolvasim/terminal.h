@@ -14,7 +14,7 @@
 
 namespace tolvasim {
 
-struct LinkSpec {
+struct LinkChoice {
   enum class Kind { kTcp, kPty, kRelay };
   Kind kind = Kind::kTcp;
   std::string address = "127.0.0.1";  // TCP: where to listen; relay: the relay
@@ -24,7 +24,7 @@ struct LinkSpec {
 
 struct TerminalOptions {
   TerminalState state;  // key and device id come from state.link
-  LinkSpec link;
+  LinkChoice link;
   tvlink::FaultPlan faults;
   SessionFaults session_faults;
   // The commands it answers; null: every handler of sim/handlers/. Tests pass
