@@ -190,14 +190,16 @@ bool ParseIpv4(const std::string& text, uint32_t& address) {
   return true;
 }
 
-IoStatus Connect(uint32_t address, uint16_t port, Deadline deadline, Socket& out) {
+IoStatus Connect(uint32_t address, uint16_t port, Deadline deadline, Socket& out,
+                 const Waker* waker) {
   Socket s(NewSocket(SOCK_STREAM));
   if (!s.Valid()) return IoStatus::kError;
   const sockaddr_in sa = MakeAddress(address, port);
   if (connect(S(s.Get()), reinterpret_cast<const sockaddr*>(&sa), sizeof sa) != 0) {
     if (!WouldBlock()) return IoStatus::kError;
-    const Wait w = WaitReady(s.Get(), true, nullptr, deadline);
+    const Wait w = WaitReady(s.Get(), true, waker, deadline);
     if (w == Wait::kTimeout) return IoStatus::kTimeout;
+    if (w == Wait::kWoken) return IoStatus::kClosed;
     if (w != Wait::kReady) return IoStatus::kError;
     int error = 0;
     SockLen len = sizeof error;

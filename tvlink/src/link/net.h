@@ -69,8 +69,10 @@ std::string FormatIpv4(uint32_t address);
 bool ParseIpv4(const std::string& text, uint32_t& address);
 
 // Connects to address:port within the deadline; kOk and a connected,
-// non-blocking socket with TCP_NODELAY, or kTimeout / kError (refused).
-IoStatus Connect(uint32_t address, uint16_t port, Deadline deadline, Socket& out);
+// non-blocking socket with TCP_NODELAY, or kTimeout / kError (refused), or
+// kClosed when `waker` (if given) was woken: a listener that stops.
+IoStatus Connect(uint32_t address, uint16_t port, Deadline deadline, Socket& out,
+                 const Waker* waker = nullptr);
 
 // Listens on address:port (port 0: a free port, written back).
 bool Listen(uint32_t address, uint16_t& port, Socket& out);

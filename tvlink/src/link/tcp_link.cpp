@@ -61,10 +61,10 @@ std::unique_ptr<Link> MakeTcpLink(net::Socket socket) {
   return std::make_unique<TcpLink>(std::move(socket));
 }
 
-IoStatus ConnectTcp(uint32_t address, uint16_t port, Deadline deadline,
-                    std::unique_ptr<Link>& out) {
+IoStatus ConnectTcp(uint32_t address, uint16_t port, Deadline deadline, std::unique_ptr<Link>& out,
+                    const net::Waker* waker) {
   net::Socket socket;
-  const IoStatus s = net::Connect(address, port, deadline, socket);
+  const IoStatus s = net::Connect(address, port, deadline, socket, waker);
   if (s == IoStatus::kOk) out = MakeTcpLink(std::move(socket));
   return s;
 }

@@ -11,7 +11,9 @@ namespace tvlink {
 
 std::unique_ptr<Link> MakeTcpLink(net::Socket socket);
 
-// Connects to address:port within the deadline.
-IoStatus ConnectTcp(uint32_t address, uint16_t port, Deadline deadline, std::unique_ptr<Link>& out);
+// Connects to address:port within the deadline; kClosed once `waker` (if
+// given) was woken.
+IoStatus ConnectTcp(uint32_t address, uint16_t port, Deadline deadline, std::unique_ptr<Link>& out,
+                    const net::Waker* waker = nullptr);
 
 }  // namespace tvlink

@@ -1,5 +1,8 @@
+#include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cstdio>
+#include <mutex>
 #include <thread>
 
 #include "link/net.h"
@@ -12,9 +15,39 @@ namespace tvlink {
 namespace {
 
 constexpr auto kRelayTimeout = std::chrono::seconds(5);
+// Back-off between attempts to register again after the control connection
+// ended: quick after a blip, at most one attempt every 2 s while the relay
+// is away.
+constexpr auto kFirstRetry = std::chrono::milliseconds(50);
+constexpr auto kLongestRetry = std::chrono::milliseconds(2000);
 
-// Registers on the relay, then opens one connection back for every host the
-// relay announces on the control connection.
+// Connects to the relay and registers device_id; null when the relay is
+// unreachable, does not answer in time or refuses (the id is taken). A
+// woken waker ends the connect at once.
+std::unique_ptr<FrameChannel> ConnectControl(uint32_t relay, uint16_t port,
+                                             const net::Waker* waker) {
+  std::unique_ptr<Link> link;
+  if (ConnectTcp(relay, port, Deadline::In(kRelayTimeout), link, waker) != IoStatus::kOk) {
+    return nullptr;
+  }
+  return std::make_unique<FrameChannel>(std::move(link));
+}
+
+bool Register(FrameChannel& control, uint32_t device_id) {
+  const Deadline deadline = Deadline::In(kRelayTimeout);
+  uint8_t id[4];
+  Put32(id, device_id);
+  Frame result;
+  return control.Send(FrameKind::kRelayRegister, 0, id, deadline) == IoStatus::kOk &&
+         control.Receive(result, deadline) == IoStatus::kOk &&
+         result.header.kind == FrameKind::kRelayResult && result.payload.size() >= 4 &&
+         Get32(result.payload, 0) == static_cast<uint32_t>(OpenStatus::kOk);
+}
+
+// Serves the hosts the relay announces on the control connection, opening
+// one connection back for each. When the control connection ends (the relay
+// restarted, the network failed) it registers again, with a back-off, until
+// stopped.
 class RelayListener final : public TerminalListener {
  public:
   RelayListener(std::unique_ptr<FrameChannel> control, uint32_t relay, uint16_t port,
@@ -25,7 +58,7 @@ class RelayListener final : public TerminalListener {
         device_id_(device_id),
         options_(options),
         handler_(std::move(handler)),
-        reader_([this] { ReadAnnouncements(); }) {}
+        reader_([this] { Run(); }) {}
   ~RelayListener() override { Stop(); }
 
   std::string Where() const override {
@@ -35,20 +68,41 @@ class RelayListener final : public TerminalListener {
   }
 
   void Stop() override {
-    if (stopping_.exchange(true)) return;
-    control_->Shutdown();
+    {
+      std::lock_guard lock(mutex_);
+      if (stopping_) return;
+      stopping_ = true;
+      if (control_) control_->Shutdown();
+    }
+    waker_.Wake();
+    stopped_.notify_all();
     reader_.join();
     sessions_.CloseAll();
   }
 
  private:
-  void ReadAnnouncements() {
+  void Run() {
+    for (;;) {
+      FrameChannel* control = nullptr;
+      {
+        std::lock_guard lock(mutex_);
+        control = control_.get();
+      }
+      ReadAnnouncements(*control);
+      if (!RegisterAgain()) return;
+    }
+  }
+
+  // Until the control connection ends.
+  void ReadAnnouncements(FrameChannel& control) {
     for (;;) {
       Frame frame;
-      if (control_->Receive(frame, Deadline::Never()) != IoStatus::kOk) return;
+      if (control.Receive(frame, Deadline::Never()) != IoStatus::kOk) return;
       if (frame.header.kind != FrameKind::kRelayIncoming || frame.payload.size() < 4) continue;
       std::unique_ptr<Link> link;
-      if (ConnectTcp(relay_, port_, Deadline::In(kRelayTimeout), link) != IoStatus::kOk) continue;
+      if (ConnectTcp(relay_, port_, Deadline::In(kRelayTimeout), link, &waker_) != IoStatus::kOk) {
+        continue;
+      }
       uint8_t accept[8];
       Put32(accept, device_id_);
       Put32(accept + 4, Get32(frame.payload, 0));
@@ -61,14 +115,41 @@ class RelayListener final : public TerminalListener {
     }
   }
 
+  // Installs a fresh, registered control connection; false once stopped.
+  bool RegisterAgain() {
+    auto delay = kFirstRetry;
+    for (;;) {
+      {
+        std::unique_lock lock(mutex_);
+        if (stopped_.wait_for(lock, delay, [this] { return stopping_; })) return false;
+      }
+      delay = std::min(delay * 2, kLongestRetry);
+      auto fresh = ConnectControl(relay_, port_, &waker_);
+      if (!fresh) continue;
+      {
+        // Installed before the exchange so that Stop can end a relay that
+        // accepted the connection but never answers.
+        std::lock_guard lock(mutex_);
+        if (stopping_) return false;
+        control_ = std::move(fresh);
+      }
+      // The id may still be held by the relay's end of the connection that
+      // just failed: it is free once the relay notices, so try again.
+      if (Register(*control_, device_id_)) return true;
+    }
+  }
+
+  std::mutex mutex_;  // guards control_ (replaced by the reader) and stopping_
+  std::condition_variable stopped_;
+  bool stopping_ = false;
   std::unique_ptr<FrameChannel> control_;
+  net::Waker waker_;  // ends a connect in progress when the listener stops
   uint32_t relay_;
   uint16_t port_;
   uint32_t device_id_;
   ListenOptions options_;
   SessionHandler handler_;
   SessionPool sessions_;
-  std::atomic<bool> stopping_{false};
   std::thread reader_;  // last: starts once everything above is built
 };
 
@@ -79,19 +160,8 @@ std::unique_ptr<TerminalListener> ListenRelay(const std::string& relay_address, 
                                               SessionHandler handler) {
   uint32_t relay = 0;
   if (!net::ParseIpv4(relay_address, relay)) return nullptr;
-  const Deadline deadline = Deadline::In(kRelayTimeout);
-  std::unique_ptr<Link> link;
-  if (ConnectTcp(relay, port, deadline, link) != IoStatus::kOk) return nullptr;
-  auto control = std::make_unique<FrameChannel>(std::move(link));
-  uint8_t id[4];
-  Put32(id, device_id);
-  Frame result;
-  if (control->Send(FrameKind::kRelayRegister, 0, id, deadline) != IoStatus::kOk ||
-      control->Receive(result, deadline) != IoStatus::kOk ||
-      result.header.kind != FrameKind::kRelayResult || result.payload.size() < 4 ||
-      Get32(result.payload, 0) != static_cast<uint32_t>(OpenStatus::kOk)) {
-    return nullptr;
-  }
+  auto control = ConnectControl(relay, port, nullptr);
+  if (!control || !Register(*control, device_id)) return nullptr;
   return std::make_unique<RelayListener>(std::move(control), relay, port, device_id, options,
                                          std::move(handler));
 }
