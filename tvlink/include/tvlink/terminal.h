@@ -83,6 +83,9 @@ std::unique_ptr<TerminalListener> ListenTcp(const std::string& address, uint16_t
 // handler is in. Linux only.
 std::unique_ptr<TerminalListener> ListenPty(const ListenOptions& options, SessionHandler handler);
 // Registers on a relay under device_id and serves the hosts it bridges.
+// When the relay drops the registration (it restarted, the network failed)
+// the listener registers again, waiting 50 ms doubling to 2 s between
+// attempts, until it succeeds or is stopped.
 std::unique_ptr<TerminalListener> ListenRelay(const std::string& relay_address, uint16_t port,
                                               uint32_t device_id, const ListenOptions& options,
                                               SessionHandler handler);
