@@ -21,20 +21,20 @@ constexpr auto kRelayTimeout = std::chrono::seconds(5);
 constexpr auto kFirstRetry = std::chrono::milliseconds(50);
 constexpr auto kLongestRetry = std::chrono::milliseconds(2000);
 
-// Connects to the relay and registers device_id; null when the relay is
-// unreachable, does not answer in time or refuses (the id is taken). A
-// woken waker ends the connect at once.
-std::unique_ptr<FrameChannel> ConnectControl(uint32_t relay, uint16_t port,
+// Connects to the relay for a control connection; null when it is
+// unreachable in time or the waker was woken.
+std::unique_ptr<FrameChannel> ConnectControl(uint32_t relay, uint16_t port, Deadline deadline,
                                              const net::Waker* waker) {
   std::unique_ptr<Link> link;
-  if (ConnectTcp(relay, port, Deadline::In(kRelayTimeout), link, waker) != IoStatus::kOk) {
+  if (ConnectTcp(relay, port, deadline, link, waker) != IoStatus::kOk) {
     return nullptr;
   }
   return std::make_unique<FrameChannel>(std::move(link));
 }
 
-bool Register(FrameChannel& control, uint32_t device_id) {
-  const Deadline deadline = Deadline::In(kRelayTimeout);
+// Sends REGISTER and takes a RESULT of status 0; false on anything else
+// (the id is taken, the relay is silent or speaks something else).
+bool Register(FrameChannel& control, uint32_t device_id, Deadline deadline) {
   uint8_t id[4];
   Put32(id, device_id);
   Frame result;
@@ -124,7 +124,8 @@ class RelayListener final : public TerminalListener {
         if (stopped_.wait_for(lock, delay, [this] { return stopping_; })) return false;
       }
       delay = std::min(delay * 2, kLongestRetry);
-      auto fresh = ConnectControl(relay_, port_, &waker_);
+      const Deadline deadline = Deadline::In(kRelayTimeout);
+      auto fresh = ConnectControl(relay_, port_, deadline, &waker_);
       if (!fresh) continue;
       {
         // Installed before the exchange so that Stop can end a relay that
@@ -135,7 +136,7 @@ class RelayListener final : public TerminalListener {
       }
       // The id may still be held by the relay's end of the connection that
       // just failed: it is free once the relay notices, so try again.
-      if (Register(*control_, device_id_)) return true;
+      if (Register(*control_, device_id_, deadline)) return true;
     }
   }
 
@@ -160,8 +161,9 @@ std::unique_ptr<TerminalListener> ListenRelay(const std::string& relay_address, 
                                               SessionHandler handler) {
   uint32_t relay = 0;
   if (!net::ParseIpv4(relay_address, relay)) return nullptr;
-  auto control = ConnectControl(relay, port, nullptr);
-  if (!control || !Register(*control, device_id)) return nullptr;
+  const Deadline deadline = Deadline::In(kRelayTimeout);
+  auto control = ConnectControl(relay, port, deadline, nullptr);
+  if (!control || !Register(*control, device_id, deadline)) return nullptr;
   return std::make_unique<RelayListener>(std::move(control), relay, port, device_id, options,
                                          std::move(handler));
 }
