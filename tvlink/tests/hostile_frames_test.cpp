@@ -300,5 +300,31 @@ TEST(HostileFrames, HostSessionReceivesFailWithinTheirTimeOuts) {
   }
 }
 
+// A terminal that sends empty segments that are not the last one makes no
+// progress: the block fails at the first, so an endless stream of them
+// cannot hold the receive beyond its time-out.
+TEST(HostileFrames, EmptyMiddleSegmentFailsTheBlock) {
+  auto [ours, peer] = MakeMemoryPair();
+  HostSession host(std::move(ours));
+  ASSERT_TRUE(host.SendCommand(0x52, 0, 0, 5000));
+  Bytes stream;
+  for (int i = 0; i < 3; ++i) {
+    Bytes empty;
+    Put32(empty, 4);
+    Put32(empty, 0);
+    const Bytes f = RawFrame(4, 0, 1, empty);
+    stream.insert(stream.end(), f.begin(), f.end());
+  }
+  Bytes last;
+  Put32(last, 4);
+  Put32(last, 0);
+  last.insert(last.end(), {1, 2, 3, 4});
+  const Bytes f = RawFrame(4, kFlagLastSegment, 1, last);
+  stream.insert(stream.end(), f.begin(), f.end());
+  ASSERT_EQ(peer->Write(stream, Deadline::In(std::chrono::seconds(5))), IoStatus::kOk);
+  Bytes block(4);
+  EXPECT_FALSE(host.ReceiveBlock(block, 20));
+}
+
 }  // namespace
 }  // namespace tvlink
