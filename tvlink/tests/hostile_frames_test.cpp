@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <random>
+#include <thread>
 #include <vector>
 
 #include "host/host_session.h"
@@ -296,6 +297,60 @@ TEST(HostileFrames, HostSessionReceivesFailWithinTheirTimeOuts) {
       Frame rest;
       while (host.Channel().Receive(rest, Deadline::In(kTinyTimeout)) != IoStatus::kTimeout) {
       }
+    }
+  }
+}
+
+// The link-opening handshake against a terminal that answers the hello
+// (with its tag, so that the answers count) with random handshake frames:
+// challenges and refusals of any size, stray kinds, silence.
+TEST(HostileFrames, OpenEndsWithAStatusWithinItsDeadline) {
+  constexpr auto kOpenDeadline = milliseconds(50);
+  for (const uint32_t seed : kSeeds) {
+    Hostile h(seed);
+    for (int round = 0; round < 8; ++round) {
+      auto [ours, peer_link] = MakeMemoryPair();
+      HostSession host(std::move(ours));
+      // The terminal's end stays open until the open is over: silence, not
+      // a closed link, follows its answers.
+      Link& peer = *peer_link;
+      Bytes answers;
+      const int count = static_cast<int>(h.Below(5));
+      std::vector<uint8_t> kinds, sizes;
+      for (int i = 0; i < count; ++i) {
+        static constexpr uint8_t kKinds[] = {0x11, 0x11, 0x13, 0x14, 0x14, 0x12, 2, 0x30};
+        kinds.push_back(kKinds[h.Below(std::size(kKinds))]);
+        sizes.push_back(static_cast<uint8_t>(h.Below(3) == 0 ? h.Below(80) : h.Below(2) ? 16 : 4));
+      }
+      const Bytes noise = h.Noise(256);
+      std::thread terminal([&] {
+        FrameDecoder decoder;
+        Frame hello;
+        for (;;) {
+          uint8_t buffer[256];
+          size_t got = 0;
+          if (peer.Read(buffer, got, Deadline::In(std::chrono::seconds(2))) != IoStatus::kOk) {
+            return;
+          }
+          decoder.Append({buffer, got});
+          if (decoder.Next(hello) == FrameDecoder::Result::kFrame) break;
+        }
+        Bytes out;
+        for (int i = 0; i < count; ++i) {
+          const Bytes payload(noise.begin(), noise.begin() + sizes[i]);
+          const Bytes f = RawFrame(kinds[i], 0, hello.header.sequence, payload);
+          out.insert(out.end(), f.begin(), f.end());
+        }
+        peer.Write(out, Deadline::In(std::chrono::seconds(2)));
+      });
+      const uint32_t key = h.Below(2) ? 0 : 1 + h.Below(1000);
+      const auto start = Clock::now();
+      const OpenStatus status = host.Open(key, Deadline::In(kOpenDeadline));
+      EXPECT_LT(Clock::now() - start, kOpenDeadline + kSlack);
+      EXPECT_TRUE(status == OpenStatus::kOk || status == OpenStatus::kKeyRefused ||
+                  status == OpenStatus::kNoAnswer || status == OpenStatus::kProtocol)
+          << static_cast<int>(status);
+      terminal.join();
     }
   }
 }
