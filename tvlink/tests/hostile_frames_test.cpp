@@ -205,6 +205,39 @@ TEST(HostileFrames, ChannelReceivesEndWithinTheirTimeOuts) {
   }
 }
 
+// A serial send waits for its acknowledgement: a peer answering with
+// acknowledgements of other frames, refusals, frames of its own and noise
+// cannot hold it past its attempts or its deadline.
+TEST(HostileFrames, SerialSendEndsWithinItsAttempts) {
+  for (const uint32_t seed : kSeeds) {
+    Hostile h(seed);
+    for (int round = 0; round < 6; ++round) {
+      auto [peer, ours] = MakeMemoryPair({LinkTraits{false, 16}});
+      ChannelOptions options;
+      options.ack_timeout = kTinyTimeout;
+      options.gap = kTinyTimeout;
+      options.max_attempts = 3;
+      FrameChannel channel(std::move(ours), options);
+      Bytes answers;
+      std::vector<Bytes> unused;
+      for (int i = 0; i < 6; ++i) {
+        const uint16_t counter =
+            static_cast<uint16_t>(h.Below(3) ? 2 + h.Below(5) : 2 + h.Below(65534));
+        const uint8_t kind = h.Below(2) ? 0x20 : h.Below(2) ? 0x21 : 3;
+        const Bytes f = RawFrame(kind, 0, 0, h.Noise(kind == 3 ? 4 : 0), counter);
+        answers.insert(answers.end(), f.begin(), f.end());
+        if (h.Below(3) == 0) h.Piece(answers, unused);
+      }
+      ASSERT_EQ(peer->Write(answers, Deadline::In(std::chrono::seconds(5))), IoStatus::kOk);
+      const auto start = Clock::now();
+      const IoStatus s =
+          channel.Send(FrameKind::kData, 9, h.Noise(8), Deadline::In(milliseconds(200)));
+      EXPECT_LT(Clock::now() - start, milliseconds(200) + kSlack);
+      EXPECT_NE(s, IoStatus::kOk) << "no acknowledgement of counter 1 was sent";
+    }
+  }
+}
+
 // The host side of an exchange against a terminal answering with frames of
 // every exchange kind: right and stale sequence numbers, payloads of the
 // wrong size, block segments with wild totals, offsets and flags.
