@@ -64,9 +64,12 @@ BlockAssembler::Step BlockAssembler::Add(const Frame& segment) {
   const auto bytes = p.subspan(kBlockSegmentHeader);
   if (total != destination_.size()) return Step::kWrongSize;
   if (offset != filled_ || bytes.size() > destination_.size() - filled_) return Step::kMalformed;
+  const bool last = (segment.header.flags & kFlagLastSegment) != 0;
+  // A segment that adds nothing and is not the last one makes no progress;
+  // a stream of them would hold the receive past its time-out.
+  if (bytes.empty() && !last) return Step::kMalformed;
   std::copy(bytes.begin(), bytes.end(), destination_.begin() + static_cast<ptrdiff_t>(filled_));
   filled_ += bytes.size();
-  const bool last = (segment.header.flags & kFlagLastSegment) != 0;
   if (last != (filled_ == destination_.size())) return Step::kMalformed;
   return last ? Step::kDone : Step::kMore;
 }
