@@ -3,19 +3,9 @@
  * Every export is a plain function with the platform's standard 64-bit
  * calling convention. Unless said otherwise an export returns 1 (or a count
  * or value) on success and 0 on failure, and leaves the reason in the
- * machine's last-error code, read with _GetLastError:
- *
- *   0  success
- *   2  a command or data phase could not be sent
- *   3  a reply or data phase could not be received (failure or time-out)
- *   4  invalid request (an argument out of range, a null pointer, a kind the
- *      terminal family does not take)
- *   5  not done: the terminal refused (result word 0), or the exchange
- *      stopped without another code; also what _GetLastError reports for a
- *      machine number that has no connection
- *   6  no data
- *   8  a fingerprint template write refused by the terminal
- *  -5  _EmptyGeneralLogData refused or stopped
+ * machine's last-error code, read with _GetLastError. The codes, their
+ * names (TOLVA_SEND_FAILED, ...) and their words (TolvaLastErrorWords) are in
+ * tolva_errors.h, which this header includes.
  *
  * Ownership: "BSTR in" is the address of a BSTR variable the caller owns; the
  * library only reads it and never frees it. "BSTR out" is the address of a
@@ -33,6 +23,7 @@
 #include <stdint.h>
 
 #include "tolva_com.h"
+#include "tolva_errors.h"
 
 #ifdef _WIN32
 #define TOLVA_API
@@ -286,6 +277,19 @@ TOLVA_API int32_t _GetAllSLogData(int32_t machine, int32_t* terminal, int32_t* m
                                   int32_t* target_terminal, int32_t* manipulation,
                                   int32_t* backup_number, int32_t* year, int32_t* month,
                                   int32_t* day, int32_t* hour, int32_t* minute, int32_t* second);
+
+/* ---- Extensions ------------------------------------------------------------ */
+
+/* Exports of ours beyond the terminal interface above, named with a Tolva
+ * prefix so that they never meet a name of that interface. */
+
+/* Writes the family code (DeviceType: 0 for a terminal identification did
+ * not recognise, 1 to 11 otherwise) and the firmware version
+ * (DeviceVersion) that identification, or _SetMachineType, gave the
+ * connected machine. Returns 1; 0 when the machine number has no connection
+ * or either pointer is null (nothing is written then). Sends nothing and
+ * leaves the last-error code as it was. */
+TOLVA_API int32_t TolvaGetMachineIdentity(int32_t machine, int32_t* family, int32_t* version);
 
 #ifdef __cplusplus
 }

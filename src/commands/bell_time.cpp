@@ -1,8 +1,8 @@
 // _GetBellTime and _SetBellTime: the times of day the terminal rings its
 // bell, in the wire variant of the terminal's family.
-#include "bell_variants.h"
-#include "machine_call.h"
-#include "transport/exchange.h"
+#include "commands/bell_variants.h"
+#include "connection/exchange.h"
+#include "frame/machine_call.h"
 
 using namespace tolva;
 

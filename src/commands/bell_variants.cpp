@@ -1,7 +1,9 @@
-#include "bell_variants.h"
+#include "commands/bell_variants.h"
 
 #include <array>
 #include <cstring>
+
+#include "terminal/family_match.h"
 
 namespace tolva {
 namespace {
@@ -67,29 +69,28 @@ constexpr BellVariant kSpaced24{.Name = 'E',
                                 .ReadParameterCap = kAnyParameter};
 
 constexpr int32_t kAnyLine = -1;
-constexpr int32_t kAnyVersion = INT32_MIN;
 
 struct BellVariantRow {
-  int32_t type;
-  int32_t line;                // kAnyLine: both lines
-  int32_t wide_above_version;  // the wide variant above this version
-  const BellVariant* variant;
-  const BellVariant* wide;  // null: no wide variant
+  FamilyMatch Applies;
+  int32_t Line;  // kAnyLine: both device lines
+  const BellVariant* Variant;
 };
 
-// Families not listed use the baseline.
-constexpr std::array<BellVariantRow, 11> kBellVariantRows{{
-    {1, kAnyLine, 0, &kFourField, nullptr},
-    {4, 0, 0, &kTenOfTwelve, nullptr},
-    {5, 0, 0, &kTenOfTwelve, nullptr},
-    {6, 0, 0, &kTenOfTwelve, nullptr},
-    {4, 1, 0, &kEightOfTen, nullptr},
-    {5, 1, 0, &kEightOfTen, nullptr},
-    {6, 1, 0, &kEightOfTen, nullptr},
-    {3, kAnyLine, 0x105, &kSpaced12, &kSpaced24},
-    {8, kAnyLine, kAnyVersion, &kSpaced12, &kSpaced24},
-    {10, kAnyLine, kAnyVersion, &kSpaced12, &kSpaced24},
-    {11, kAnyLine, kAnyVersion, &kSpaced12, &kSpaced24},
+// Tried in order; families not listed use the baseline.
+constexpr std::array<BellVariantRow, 13> kBellVariantRows{{
+    {FamilyMatch::Of(1), kAnyLine, &kFourField},
+    {FamilyMatch::Of(4), 0, &kTenOfTwelve},
+    {FamilyMatch::Of(5), 0, &kTenOfTwelve},
+    {FamilyMatch::Of(6), 0, &kTenOfTwelve},
+    {FamilyMatch::Of(4), 1, &kEightOfTen},
+    {FamilyMatch::Of(5), 1, &kEightOfTen},
+    {FamilyMatch::Of(6), 1, &kEightOfTen},
+    {FamilyMatch::OfVersion(3, VersionTest::Above, 0x105), kAnyLine, &kSpaced24},
+    {FamilyMatch::Of(3), kAnyLine, &kSpaced12},
+    {FamilyMatch::Of(8), kAnyLine, &kSpaced24},
+    {FamilyMatch::Of(10), kAnyLine, &kSpaced24},
+    {FamilyMatch::Of(11), kAnyLine, &kSpaced24},
+    {FamilyMatch::Any(), kAnyLine, &kBaseline},
 }};
 
 constexpr uint32_t kMaxHour = 23;
@@ -99,10 +100,9 @@ constexpr uint32_t kMaxMinute = 59;
 
 BellVariant ChooseBellVariant(const MachineContext& context) {
   for (const BellVariantRow& row : kBellVariantRows) {
-    if (row.type != context.DeviceType) continue;
-    if (row.line != kAnyLine && row.line != context.DeviceLine) continue;
-    if (row.wide != nullptr && context.DeviceVersion > row.wide_above_version) return *row.wide;
-    return *row.variant;
+    if (!row.Applies.Matches(context)) continue;
+    if (row.Line != kAnyLine && row.Line != context.DeviceLine) continue;
+    return *row.Variant;
   }
   return kBaseline;
 }

@@ -1,8 +1,8 @@
 // _ClearKeeperData, _EmptyEnrollData, _EmptyGeneralLogData and
 // _EmptySuperLogData: erasing what a terminal stores. Erasing flash takes the
 // terminal a while, so the reply may take up to a minute.
-#include "machine_call.h"
-#include "transport/exchange.h"
+#include "connection/exchange.h"
+#include "frame/machine_call.h"
 
 using namespace tolva;
 

@@ -1,7 +1,7 @@
 // _EnableDevice, _PowerOffDevice and _GetInternalFwVer: the terminal as a
 // whole.
-#include "machine_call.h"
-#include "transport/exchange.h"
+#include "connection/exchange.h"
+#include "frame/machine_call.h"
 
 using namespace tolva;
 

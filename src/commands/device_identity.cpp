@@ -2,10 +2,10 @@
 // terminal.
 #include <cstring>
 
-#include "machine_call.h"
+#include "connection/exchange.h"
+#include "frame/machine_call.h"
 #include "platform/bstr.h"
 #include "platform/codepage.h"
-#include "transport/exchange.h"
 
 using namespace tolva;
 

@@ -1,8 +1,8 @@
 // _GetDeviceStatus, _GetDeviceInfo and _SetDeviceInfo: the terminal's status
 // values and settings, each one number chosen by its kind.
-#include "machine_call.h"
-#include "setting_ranges.h"
-#include "transport/exchange.h"
+#include "commands/setting_ranges.h"
+#include "connection/exchange.h"
+#include "frame/machine_call.h"
 
 using namespace tolva;
 

@@ -1,16 +1,28 @@
 // _GetDeviceLongInfo and _SetDeviceLongInfo: the seven settings too large for
 // one value, each one packed block on the wire.
-#include "host_clock.h"
-#include "long_settings.h"
-#include "machine_call.h"
-#include "transport/exchange.h"
+#include <array>
+
+#include "commands/host_clock.h"
+#include "commands/long_settings.h"
+#include "connection/exchange.h"
+#include "frame/machine_call.h"
+#include "terminal/family_match.h"
 
 using namespace tolva;
 
 namespace {
 
+struct LongSettingCodes {
+  FamilyMatch Applies;
+  CommandCode Read;
+  CommandCode Write;
+};
+
 // Family 1 terminals take their own codes for the long settings.
-constexpr int32_t kLine1Family = 1;
+constexpr std::array<LongSettingCodes, 2> kLongSettingCodes{{
+    {FamilyMatch::Of(1), CommandCode::ReadLongSettingFamily1, CommandCode::WriteLongSettingFamily1},
+    {FamilyMatch::Any(), CommandCode::ReadLongSetting, CommandCode::WriteLongSetting},
+}};
 
 bool HostYearIsLeap() {
   const std::optional<HostDateTime> now = HostLocalTime();
@@ -27,8 +39,7 @@ int32_t _GetDeviceLongInfo(int32_t machine, int32_t kind, void* data) {
     const auto k = static_cast<uint32_t>(kind);
     const size_t size = LongSettingBlockSize(k);
     if (size == 0 || host == nullptr) return InvalidRequest(context);
-    const CommandCode code = context.DeviceType == kLine1Family ? CommandCode::ReadLongSettingLine1
-                                                                : CommandCode::ReadLongSetting;
+    const CommandCode code = FirstMatch(kLongSettingCodes, context)->Read;
     Exchange exchange(context, machine);
     uint8_t block[kMaxLongSettingBlock];
     if (!exchange.Send(code, static_cast<uint16_t>(k), 0)) return 0;
@@ -50,8 +61,7 @@ int32_t _SetDeviceLongInfo(int32_t machine, int32_t kind, void* data) {
     if (!EncodeLongSetting(k, LongSettingFamilyOf(context), calendar, host, block)) {
       return InvalidRequest(context);
     }
-    const CommandCode code = context.DeviceType == kLine1Family ? CommandCode::WriteLongSettingLine1
-                                                                : CommandCode::WriteLongSetting;
+    const CommandCode code = FirstMatch(kLongSettingCodes, context)->Write;
     Exchange exchange(context, machine);
     if (!exchange.Send(code, static_cast<uint16_t>(k), 0)) return 0;
     if (!exchange.Accepted()) return 0;

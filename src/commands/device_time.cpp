@@ -1,10 +1,10 @@
 // _GetDeviceTime, _SetDeviceTime and _SetDeviceTime1: the terminal's clock,
 // which travels as one little-endian PackedDeviceTime.
-#include "host_clock.h"
-#include "little_endian.h"
-#include "machine_call.h"
-#include "packed_device_time.h"
-#include "transport/exchange.h"
+#include "commands/host_clock.h"
+#include "connection/exchange.h"
+#include "frame/machine_call.h"
+#include "terminal/little_endian.h"
+#include "terminal/packed_device_time.h"
 
 using namespace tolva;
 

@@ -1,7 +1,7 @@
 // _GetDoorStatus and _SetDoorStatus: the state of the door the terminal
 // controls. The terminals define what each state means.
-#include "machine_call.h"
-#include "transport/exchange.h"
+#include "connection/exchange.h"
+#include "frame/machine_call.h"
 
 using namespace tolva;
 

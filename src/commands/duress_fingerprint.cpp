@@ -1,8 +1,9 @@
 // _ModifyDuressFP: marks one fingerprint as the one a user gives under
 // duress, or unmarks it.
-#include "machine_call.h"
-#include "transport/exchange.h"
-#include "transport/user_address.h"
+#include "connection/exchange.h"
+#include "frame/machine_call.h"
+#include "terminal/family_match.h"
+#include "terminal/user_address.h"
 
 using namespace tolva;
 
@@ -12,7 +13,8 @@ constexpr uint32_t kMaxFingerprintBackupNumber = 9;
 // Enroll numbers share the user address with the backup number in bits
 // 28-31: a larger one would name another user's credential.
 constexpr uint32_t kMaxAddressableEnrollNumber = 0x0FFFFFFF;
-constexpr int32_t kLine1Family = 1;
+// Family 1 terminals take their own code for the mark.
+constexpr FamilyMatch kOwnDuressCode = FamilyMatch::Of(1);
 
 }  // namespace
 
@@ -24,7 +26,7 @@ int32_t _ModifyDuressFP(int32_t machine, int32_t enroll_number, int32_t backup_n
       return InvalidRequest(context);
     }
     const CommandCode code =
-        context.DeviceType == kLine1Family ? CommandCode::MarkDuressLine1 : CommandCode::MarkDuress;
+        kOwnDuressCode.Matches(context) ? CommandCode::MarkDuressFamily1 : CommandCode::MarkDuress;
     Exchange exchange(context, machine);
     const uint32_t address =
         UserAddress(static_cast<uint32_t>(enroll_number), static_cast<uint32_t>(backup_number));

@@ -1,7 +1,9 @@
-#include "host_clock.h"
+#include "commands/host_clock.h"
 
 #include <atomic>
 #include <ctime>
+
+#include "platform/local_time.h"
 
 namespace tolva {
 namespace {
@@ -10,11 +12,7 @@ std::optional<HostDateTime> SystemLocalTime() {
   const std::time_t now = std::time(nullptr);
   if (now == static_cast<std::time_t>(-1)) return std::nullopt;
   std::tm local{};
-#ifdef _WIN32
-  if (localtime_s(&local, &now) != 0) return std::nullopt;
-#else
-  if (localtime_r(&now, &local) == nullptr) return std::nullopt;
-#endif
+  if (!platform::LocalTime(now, local)) return std::nullopt;
   return HostDateTime{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
                       local.tm_hour,        local.tm_min,     local.tm_sec};
 }

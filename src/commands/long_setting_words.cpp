@@ -1,4 +1,4 @@
-#include "long_setting_words.h"
+#include "commands/long_setting_words.h"
 
 namespace tolva {
 namespace {

@@ -1,10 +1,11 @@
-#include "long_settings.h"
+#include "commands/long_settings.h"
 
 #include <array>
 
-#include "little_endian.h"
-#include "long_setting_words.h"
-#include "packed_device_time.h"
+#include "commands/long_setting_words.h"
+#include "terminal/family_match.h"
+#include "terminal/little_endian.h"
+#include "terminal/packed_device_time.h"
 
 namespace tolva {
 namespace {
@@ -18,20 +19,19 @@ constexpr uint32_t kMaxDayValue = 7;
 
 // ---- Families ---------------------------------------------------------------
 
-constexpr int32_t kAlways = INT32_MIN;
-constexpr int32_t kNever = INT32_MAX;
-
 struct LongSettingFamilyRow {
-  int32_t type;
-  int32_t five_field_above_version;
-  bool ordered_periods;
-  bool ordered_extra_periods;
+  FamilyMatch Applies;
+  LongSettingFamily Family;
 };
 
-constexpr std::array<LongSettingFamilyRow, 3> kLongSettingFamilies{{
-    {3, 0x104, true, true},
-    {4, 0x104, true, true},
-    {8, kAlways, true, false},
+// Tried in order; families not listed take the plain layouts unchecked.
+constexpr std::array<LongSettingFamilyRow, 6> kLongSettingFamilies{{
+    {FamilyMatch::OfVersion(3, VersionTest::Above, 0x104), {true, true, true}},
+    {FamilyMatch::Of(3), {false, true, true}},
+    {FamilyMatch::OfVersion(4, VersionTest::Above, 0x104), {true, true, true}},
+    {FamilyMatch::Of(4), {false, true, true}},
+    {FamilyMatch::Of(8), {true, true, false}},
+    {FamilyMatch::Any(), {false, false, false}},
 }};
 
 // ---- Field checks -------------------------------------------------------------
@@ -235,14 +235,7 @@ static_assert(4 * kPeriodTableWords == kMaxLongSettingBlock);
 }  // namespace
 
 LongSettingFamily LongSettingFamilyOf(const MachineContext& context) {
-  for (const LongSettingFamilyRow& row : kLongSettingFamilies) {
-    if (row.type != context.DeviceType) continue;
-    const bool five_field = row.five_field_above_version == kAlways ||
-                            (row.five_field_above_version != kNever &&
-                             context.DeviceVersion > row.five_field_above_version);
-    return {five_field, row.ordered_periods, row.ordered_extra_periods};
-  }
-  return {false, false, false};
+  return FirstMatch(kLongSettingFamilies, context)->Family;
 }
 
 size_t LongSettingBlockSize(uint32_t kind) {

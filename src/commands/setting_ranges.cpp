@@ -1,4 +1,4 @@
-#include "setting_ranges.h"
+#include "commands/setting_ranges.h"
 
 #include <array>
 

@@ -1,9 +1,9 @@
 // _EnableUser and _ModifyPrivilege: one credential of one user, named by the
 // user address (enroll number and backup number in one parameter).
-#include "enroll_number_limit.h"
-#include "machine_call.h"
-#include "transport/exchange.h"
-#include "transport/user_address.h"
+#include "connection/exchange.h"
+#include "frame/machine_call.h"
+#include "terminal/enroll_number_limit.h"
+#include "terminal/user_address.h"
 
 using namespace tolva;
 

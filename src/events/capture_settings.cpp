@@ -1,4 +1,4 @@
-#include "capture_settings.h"
+#include "events/capture_settings.h"
 
 namespace tolva {
 

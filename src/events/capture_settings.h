@@ -13,12 +13,7 @@ enum class CaptureMode : int32_t { Udp = 0, Serial = 1 };
 struct CaptureSettings {
   std::atomic<int32_t> Running{0};  // cleared to ask the capture thread to end
   std::atomic<int32_t> Mode{static_cast<int32_t>(CaptureMode::Udp)};
-  std::atomic<uint32_t> UdpSenderFilter{0};  // network byte order; 0 accepts every sender
-  std::atomic<uint16_t> UdpPort{0};
   std::atomic<int32_t> SerialPort{0};
-  std::atomic<int32_t> BaudRate{0};      // 0 means 115200
-  std::atomic<void*> Callback{nullptr};  // the host's event callback
-  std::atomic<int64_t> UserValue{0};
 };
 
 CaptureSettings& Capture();

@@ -1,9 +1,9 @@
 // What every exported entry point is built from.
 #pragma once
 
-#include <new>
+#include <tolva.h>
 
-#include "tolva.h"
+#include <new>
 
 namespace tolva {
 

@@ -1,7 +1,7 @@
 // _DotNET and _GetLastError: the exports of the frame itself.
-#include "export.h"
-#include "last_error.h"
-#include "library_state.h"
+#include "frame/export.h"
+#include "frame/last_error.h"
+#include "frame/library_state.h"
 
 void _DotNET(void) {
   tolva::Firewall([] { tolva::detail::SetDotNetMode(); });

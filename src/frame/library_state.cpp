@@ -1,4 +1,4 @@
-#include "library_state.h"
+#include "frame/library_state.h"
 
 namespace tolva {
 namespace {

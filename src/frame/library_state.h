@@ -3,7 +3,7 @@
 
 #include <atomic>
 
-#include "machine_registry.h"
+#include "frame/machine_registry.h"
 #include "platform/critical_section.h"
 
 namespace tolva {

@@ -1,9 +1,7 @@
-#include "machine_context.h"
+#include "frame/machine_context.h"
 
 #include <array>
 #include <new>
-
-#include "platform/thread_id.h"
 
 namespace tolva {
 namespace {
@@ -32,7 +30,7 @@ constexpr std::array<ManipulationCodeEntry, 13> kManipulationCodes{{
 
 }  // namespace
 
-MachineContext::MachineContext() : CreatorThread(platform::CurrentThreadId()) {
+MachineContext::MachineContext() {
   SuperLog.Records = BulkArea;
   GeneralLog.Records = BulkArea;
   UserIds.Records8 = BulkArea;

@@ -46,7 +46,6 @@ struct MachineContext {
   // connection costs little physical memory. Null when memory runs out.
   static std::shared_ptr<MachineContext> Allocate();
 
-  uint32_t CreatorThread;
   int32_t ReadNewOnly = 1;
   int32_t DeviceLine = 0;  // 0 = "Palumo", 1 = "Quirten"
   int32_t DeviceType = 0;

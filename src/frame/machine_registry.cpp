@@ -1,6 +1,6 @@
-#include "machine_registry.h"
+#include "frame/machine_registry.h"
 
-#include "library_state.h"
+#include "frame/library_state.h"
 
 namespace tolva {
 

@@ -10,7 +10,7 @@
 #include <map>
 #include <memory>
 
-#include "machine_context.h"
+#include "frame/machine_context.h"
 #include "platform/critical_section.h"
 
 namespace tolva {

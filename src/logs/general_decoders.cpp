@@ -1,7 +1,8 @@
-#include "general_decoders.h"
+#include "logs/general_decoders.h"
 
-#include "record_bytes.h"
-#include "verify_tables.h"
+#include "logs/record_fields.h"
+#include "terminal/little_endian.h"
+#include "terminal/verify_tables.h"
 
 namespace tolva::logs {
 namespace {
@@ -57,14 +58,14 @@ GeneralLogEntry Common(const DecodeInput& input, PackedDeviceTime time) {
 struct Layout8 {
   uint32_t time, enroll, third, fourth;
 };
-Layout8 Read8(const uint8_t* r) { return {Le32(r, 0), Le16(r, 4), Byte(r, 6), Byte(r, 7)}; }
+Layout8 Read8(const uint8_t* r) { return {LoadLe32(r), LoadLe16(r + 4), r[6], r[7]}; }
 
 // --- 9-byte records --------------------------------------------------------
 
 struct Layout9 {
   uint32_t time, word, verify;
 };
-Layout9 Read9(const uint8_t* r) { return {Le32(r, 0), Le32(r, 4), Byte(r, 8)}; }
+Layout9 Read9(const uint8_t* r) { return {LoadLe32(r), LoadLe32(r + 4), r[8]}; }
 
 GeneralLogEntry Common9(const DecodeInput& input, const Layout9& r) {
   GeneralLogEntry entry = Common(input, r.time);
@@ -105,22 +106,22 @@ GeneralLogEntry G9(const uint8_t* record, const DecodeInput& input, VerifyTable 
 // --- 13-byte records -------------------------------------------------------
 
 GeneralLogEntry G13E(const uint8_t* record, const DecodeInput& input, VerifyTable table) {
-  const uint32_t word = Le32(record, 4);
-  const uint32_t verify = Byte(record, 12);
-  GeneralLogEntry entry = Common(input, Le32(record, 8));
+  const uint32_t word = LoadLe32(record + 4);
+  const uint32_t verify = record[12];
+  GeneralLogEntry entry = Common(input, LoadLe32(record + 8));
   entry.Terminal = kNoTerminal;
-  entry.EnrollNumber = AsHost(Le32(record, 0));
+  entry.EnrollNumber = AsHost(LoadLe32(record));
   entry.EnrollTerminal = AsHost(word & kEnroll27Mask);
   entry.VerifyMode = WordFlagVerifyMode(input, table, verify, word, ExtensionBits::NibbleAndWord2);
   return entry;
 }
 
 GeneralLogEntry G13T(const uint8_t* record, const DecodeInput& input, ExtensionBits bits) {
-  const uint32_t word = Le32(record, 4);
-  const uint32_t verify = Byte(record, 8);
-  GeneralLogEntry entry = Common(input, Le32(record, 0));
+  const uint32_t word = LoadLe32(record + 4);
+  const uint32_t verify = record[8];
+  GeneralLogEntry entry = Common(input, LoadLe32(record));
   entry.EnrollNumber = AsHost(word & kEnroll27Mask);
-  entry.EnrollTerminal = AsHost(Le32(record, 9));
+  entry.EnrollTerminal = AsHost(LoadLe32(record + 9));
   entry.VerifyMode = WordFlagVerifyMode(input, kVG19, verify, word, bits);
   return entry;
 }
@@ -215,23 +216,23 @@ GeneralLogEntry DecodeG13TFormX(const uint8_t* record, const DecodeInput& input)
 }
 
 GeneralLogEntry DecodeG12M(const uint8_t* record, const DecodeInput& input) {
-  const uint32_t time = Le32(record, 0);
-  const uint32_t mark = Byte(record, 8);
-  const uint32_t verify = Byte(record, 11);
+  const uint32_t time = LoadLe32(record);
+  const uint32_t mark = record[8];
+  const uint32_t verify = record[11];
   GeneralLogEntry entry = Common(input, time);
   // A mark in the high nibble says the record names its terminal by the raw
   // time word; otherwise there is none.
   entry.Terminal = (mark >> 4) != 0 ? AsHost(time) : kNoTerminal;
-  entry.EnrollNumber = AsHost(Le32(record, 4));
-  entry.EnrollTerminal = AsHost(Byte(record, 9));
+  entry.EnrollNumber = AsHost(LoadLe32(record + 4));
+  entry.EnrollTerminal = AsHost(record[9]);
   entry.VerifyMode = FlagVerifyMode(input, kVG19, verify, verify >> 4, mark & 0xF);
   return entry;
 }
 
 GeneralLogEntry DecodeG12B(const uint8_t* record, const DecodeInput& input) {
-  const uint32_t word = Le32(record, 4);
-  GeneralLogEntry entry = Common(input, Le32(record, 0));
-  entry.Terminal = AsHost(Le32(record, 8));
+  const uint32_t word = LoadLe32(record + 4);
+  GeneralLogEntry entry = Common(input, LoadLe32(record));
+  entry.Terminal = AsHost(LoadLe32(record + 8));
   entry.EnrollNumber = AsHost(Bits(word, 0, 20));
   entry.EnrollTerminal = AsHost(Bits(word, 24, 4));
   entry.VerifyMode = AsHost(Bits(word, 20, 4));
@@ -239,10 +240,10 @@ GeneralLogEntry DecodeG12B(const uint8_t* record, const DecodeInput& input) {
 }
 
 GeneralLogEntry DecodeGF7Short(const uint8_t* record, const DecodeInput& input) {
-  const uint32_t word = Le32(record, 4);
-  const uint32_t verify = Le32(record, 8);
+  const uint32_t word = LoadLe32(record + 4);
+  const uint32_t verify = LoadLe32(record + 8);
   const uint32_t status = Bits(word, 28, 4);
-  GeneralLogEntry entry = Common(input, Le32(record, 0));
+  GeneralLogEntry entry = Common(input, LoadLe32(record));
   entry.Terminal = AsHost(verify >> 8);
   entry.EnrollNumber = AsHost(Bits(word, 0, 28));
   SetLineVerifyMode(entry, input,
@@ -252,12 +253,12 @@ GeneralLogEntry DecodeGF7Short(const uint8_t* record, const DecodeInput& input) 
 }
 
 GeneralLogEntry DecodeGF7Long(const uint8_t* record, const DecodeInput& input) {
-  const uint32_t verify = Le32(record, 12);
+  const uint32_t verify = LoadLe32(record + 12);
   const uint32_t status = Bits(verify, 0, 4);
-  GeneralLogEntry entry = Common(input, Le32(record, 0));
-  entry.Terminal = AsHost(Le24(record, 9));
-  entry.EnrollNumber = AsHost(Le32(record, 4));
-  entry.EnrollTerminal = AsHost(Byte(record, 8));
+  GeneralLogEntry entry = Common(input, LoadLe32(record));
+  entry.Terminal = AsHost(LoadLe24(record + 9));
+  entry.EnrollNumber = AsHost(LoadLe32(record + 4));
+  entry.EnrollTerminal = AsHost(record[8]);
   SetLineVerifyMode(entry, input,
                     LineZeroVerifyMode(kA10, Bits(verify, 4, 4), status, Bits(verify, 8, 4)),
                     VerifyEntry(kB10, Bits(verify, 4, 4)));
@@ -265,13 +266,13 @@ GeneralLogEntry DecodeGF7Long(const uint8_t* record, const DecodeInput& input) {
 }
 
 GeneralLogEntry DecodeGF8Version1(const uint8_t* record, const DecodeInput& input) {
-  GeneralLogEntry entry = GF8(input, Le32(record, 0), Le32(record, 4), Le32(record, 12));
-  entry.EnrollTerminal = AsHost(Le32(record, 8));
+  GeneralLogEntry entry = GF8(input, LoadLe32(record), LoadLe32(record + 4), LoadLe32(record + 12));
+  entry.EnrollTerminal = AsHost(LoadLe32(record + 8));
   return entry;
 }
 
 GeneralLogEntry DecodeGF8(const uint8_t* record, const DecodeInput& input) {
-  return GF8(input, Le32(record, 0), Le32(record, 4), Le32(record, 8));
+  return GF8(input, LoadLe32(record), LoadLe32(record + 4), LoadLe32(record + 8));
 }
 
 }  // namespace tolva::logs

@@ -2,7 +2,7 @@
 // family uses which decoder is the log dispatch table.
 #pragma once
 
-#include "log_entries.h"
+#include "logs/log_entries.h"
 
 namespace tolva::logs {
 

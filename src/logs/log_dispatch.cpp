@@ -1,9 +1,9 @@
-#include "log_dispatch.h"
+#include "logs/log_dispatch.h"
 
 #include <array>
 
-#include "general_decoders.h"
-#include "super_decoders.h"
+#include "logs/general_decoders.h"
+#include "logs/super_decoders.h"
 
 namespace tolva::logs {
 namespace {
@@ -27,75 +27,55 @@ constexpr ReadVariant kFamily8General{12, true, true};
 constexpr ReadVariant kFamily8SuperVersion1{24, true, true};
 constexpr ReadVariant kFamily8Super{16, true, true};
 
-constexpr DeviceMatch Family(int32_t type) { return {type, VersionTest::Any, 0}; }
-constexpr DeviceMatch FamilyVersion(int32_t type, VersionTest test, int32_t version) {
-  return {type, test, version};
-}
+using enum VersionTest;
 
 // Tried in order. Within a family the version tests run as listed; the
 // family 3 row for version 0x221 differs from the one for 0x200 and above
 // only in the general log.
 constexpr std::array<LogDispatchRow, 19> kRows{{
-    {Family(1), {kFamily1General, DecodeG8F1}, {kFamily1Super, DecodeS12}},
-    {FamilyVersion(2, VersionTest::Equal, 0x12),
+    {FamilyMatch::Of(1), {kFamily1General, DecodeG8F1}, {kFamily1Super, DecodeS12}},
+    {FamilyMatch::OfVersion(2, Is, 0x12),
      {k13ByteGeneral, DecodeG13EWithVG16},
      {k20ByteSuper, DecodeS20WWithT16}},
-    {Family(2), {k9ByteGeneral, DecodeG9N}, {kBaselineSuper, DecodeS1227WithT16}},
-    {FamilyVersion(3, VersionTest::Equal, 0x312),
+    {FamilyMatch::Of(2), {k9ByteGeneral, DecodeG9N}, {kBaselineSuper, DecodeS1227WithT16}},
+    {FamilyMatch::OfVersion(3, Is, 0x312),
      {k13ByteGeneral, DecodeG13EWithVG19},
      {k20ByteSuper, DecodeS20WWithT20}},
-    {FamilyVersion(3, VersionTest::Equal, 0x221),
+    {FamilyMatch::OfVersion(3, Is, 0x221),
      {k12ByteGeneral, DecodeG12M},
      {kBaselineSuper, DecodeS1227WithT24}},
-    {FamilyVersion(3, VersionTest::AtLeast, 0x200),
+    {FamilyMatch::OfVersion(3, AtLeast, 0x200),
      {k13ByteGeneral, DecodeG13TFormN},
      {kBaselineSuper, DecodeS1227WithT24}},
-    {Family(3), {k9ByteGeneral, DecodeG9T}, {kBaselineSuper, DecodeS1227WithT20}},
-    {Family(4), {k9ByteGeneral, DecodeG9L}, {kBaselineSuper, DecodeS1227M}},
-    {Family(5), {kBaselineGeneral, DecodeG8L}, {kFamily5Super, DecodeS16M}},
-    {Family(6), {kBaselineGeneral, DecodeG8L}, {kBaselineSuper, DecodeS12M}},
-    {FamilyVersion(7, VersionTest::Below, 0x10),
+    {FamilyMatch::Of(3), {k9ByteGeneral, DecodeG9T}, {kBaselineSuper, DecodeS1227WithT20}},
+    {FamilyMatch::Of(4), {k9ByteGeneral, DecodeG9L}, {kBaselineSuper, DecodeS1227M}},
+    {FamilyMatch::Of(5), {kBaselineGeneral, DecodeG8L}, {kFamily5Super, DecodeS16M}},
+    {FamilyMatch::Of(6), {kBaselineGeneral, DecodeG8L}, {kBaselineSuper, DecodeS12M}},
+    {FamilyMatch::OfVersion(7, Below, 0x10),
      {kFamily7GeneralShort, DecodeGF7Short},
      {kFamily7SuperShort, DecodeSF7Short}},
-    {Family(7), {kFamily7GeneralLong, DecodeGF7Long}, {kFamily7SuperLong, DecodeSF7Long}},
-    {FamilyVersion(8, VersionTest::Equal, 1),
+    {FamilyMatch::Of(7), {kFamily7GeneralLong, DecodeGF7Long}, {kFamily7SuperLong, DecodeSF7Long}},
+    {FamilyMatch::OfVersion(8, Is, 1),
      {kFamily8GeneralVersion1, DecodeGF8Version1},
      {kFamily8SuperVersion1, DecodeSF8Version1}},
-    {Family(8), {kFamily8General, DecodeGF8}, {kFamily8Super, DecodeSF8}},
-    {Family(9), {k12ByteGeneral, DecodeG12B}, {kBaselineSuper, DecodeS1220}},
-    {FamilyVersion(10, VersionTest::AtLeast, 0x800),
+    {FamilyMatch::Of(8), {kFamily8General, DecodeGF8}, {kFamily8Super, DecodeSF8}},
+    {FamilyMatch::Of(9), {k12ByteGeneral, DecodeG12B}, {kBaselineSuper, DecodeS1220}},
+    {FamilyMatch::OfVersion(10, AtLeast, 0x800),
      {k9ByteGeneral, DecodeG9TType10},
      {kBaselineSuper, DecodeS1227WithT20}},
-    {Family(10), {k9ByteGeneral, DecodeG9X}, {kBaselineSuper, DecodeS1227WithT20}},
-    {Family(11), {k13ByteGeneral, DecodeG13TFormX}, {kBaselineSuper, DecodeS1227WithT24}},
+    {FamilyMatch::Of(10), {k9ByteGeneral, DecodeG9X}, {kBaselineSuper, DecodeS1227WithT20}},
+    {FamilyMatch::Of(11), {k13ByteGeneral, DecodeG13TFormX}, {kBaselineSuper, DecodeS1227WithT24}},
     // Family 0 and any family code from 12 up.
-    {Family(kAnyDeviceType), {kBaselineGeneral, DecodeG8}, {kBaselineSuper, DecodeS12}},
+    {FamilyMatch::Any(), {kBaselineGeneral, DecodeG8}, {kBaselineSuper, DecodeS12}},
 }};
-
-bool Matches(const DeviceMatch& match, int32_t type, int32_t version) {
-  if (match.Type != kAnyDeviceType && match.Type != type) return false;
-  switch (match.Test) {
-    case VersionTest::Any:
-      return true;
-    case VersionTest::Equal:
-      return version == match.Version;
-    case VersionTest::AtLeast:
-      return version >= match.Version;
-    case VersionTest::Below:
-      return version < match.Version;
-  }
-  return false;
-}
 
 }  // namespace
 
 std::span<const LogDispatchRow> LogDispatchTable() { return kRows; }
 
 const LogDispatchRow& FindLogDispatch(int32_t device_type, int32_t device_version) {
-  for (const LogDispatchRow& row : kRows) {
-    if (Matches(row.Device, device_type, device_version)) return row;
-  }
-  return kRows.back();
+  const LogDispatchRow* row = FirstMatch(kRows, device_type, device_version);
+  return row != nullptr ? *row : kRows.back();
 }
 
 }  // namespace tolva::logs

@@ -6,7 +6,8 @@
 #include <cstdint>
 #include <span>
 
-#include "log_entries.h"
+#include "logs/log_entries.h"
+#include "terminal/family_match.h"
 
 namespace tolva::logs {
 
@@ -27,17 +28,8 @@ struct SuperLogFormat {
   SuperDecoder Decode;
 };
 
-enum class VersionTest : uint8_t { Any, Equal, AtLeast, Below };
-
-struct DeviceMatch {
-  int32_t Type;  // kAnyDeviceType matches every family
-  VersionTest Test;
-  int32_t Version;
-};
-inline constexpr int32_t kAnyDeviceType = -1;
-
 struct LogDispatchRow {
-  DeviceMatch Device;
+  FamilyMatch Applies;
   GeneralLogFormat General;
   SuperLogFormat Super;
 };

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "commands/packed_device_time.h"
 #include "frame/machine_context.h"
+#include "terminal/packed_device_time.h"
 
 namespace tolva::logs {
 

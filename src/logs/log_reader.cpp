@@ -1,10 +1,10 @@
-#include "log_reader.h"
+#include "logs/log_reader.h"
 
-#include "bulk_area.h"
+#include "connection/exchange.h"
 #include "frame/last_error.h"
-#include "log_dispatch.h"
-#include "record_bytes.h"
-#include "transport/exchange.h"
+#include "logs/log_dispatch.h"
+#include "terminal/bulk_area.h"
+#include "terminal/little_endian.h"
 
 namespace tolva::logs {
 namespace {
@@ -40,10 +40,6 @@ constexpr LogProtocol kSuperProtocol{CommandCode::SuperLogCount,
 // verify encoding.
 constexpr uint32_t kExtendedVerifyClosing = 1000;
 
-void PutLe32(uint8_t* bytes, uint32_t value) {
-  for (int i = 0; i < 4; ++i) bytes[i] = static_cast<uint8_t>(value >> (8 * i));
-}
-
 class LogRead {
  public:
   LogRead(MachineContext& context, int32_t machine, LogKind kind)
@@ -68,7 +64,7 @@ class LogRead {
     if (word == 0) return 0;
     if (!protocol_.PositionBeforeWordTest && !exchange_.ReceiveData(position_bytes, 4)) return 0;
     if (total == 0) return NoRecords();
-    const uint32_t position = Le32(position_bytes, 0);
+    const uint32_t position = LoadLe32(position_bytes);
     // A position beyond the total cannot be trusted: the whole log is read,
     // since a host can drop duplicates but never recover missed records.
     if (new_only && position <= total) {
@@ -88,8 +84,8 @@ class LogRead {
 
   int32_t FromPosition(int32_t first, int32_t second) {
     uint8_t positions[8];
-    PutLe32(positions, static_cast<uint32_t>(first));
-    PutLe32(positions + 4, static_cast<uint32_t>(second));
+    StoreLe32(positions, static_cast<uint32_t>(first));
+    StoreLe32(positions + 4, static_cast<uint32_t>(second));
     if (!exchange_.Send(protocol_.FromPosition, 0, 0)) return 0;
     if (!exchange_.SendData(positions, sizeof positions)) return 0;
     uint16_t word = 0;
@@ -118,7 +114,7 @@ class LogRead {
     uint32_t n = 0;
     if (protocol_.StartAsData) {
       uint8_t start_bytes[4];
-      PutLe32(start_bytes, start);
+      StoreLe32(start_bytes, start);
       if (!exchange_.Send(protocol_.Records, 1, wanted)) return 0;
       if (!exchange_.SendData(start_bytes, sizeof start_bytes)) return 0;
     } else if (!exchange_.Send(protocol_.Records, static_cast<uint16_t>(start), wanted)) {
@@ -136,8 +132,8 @@ class LogRead {
     if (!two_blocks) return ReceiveInto(0, n);
     uint8_t counts[8];
     if (!exchange_.ReceiveData(counts, sizeof counts)) return false;
-    const uint32_t first = Le32(counts, 0);
-    const uint32_t second = Le32(counts, 4);
+    const uint32_t first = LoadLe32(counts);
+    const uint32_t second = LoadLe32(counts + 4);
     // The two blocks carry the n records announced, no more and no fewer:
     // otherwise gets would hand out records that never arrived, or the
     // area would overflow. Their sum then fits as n does.
@@ -161,7 +157,7 @@ class LogRead {
   int32_t Close(uint32_t n, bool acknowledge) {
     if (acknowledge) {
       uint8_t count_bytes[4];
-      PutLe32(count_bytes, n);
+      StoreLe32(count_bytes, n);
       if (!exchange_.SendData(count_bytes, sizeof count_bytes)) return 0;
     }
     uint16_t word = 0;  // the closing reply's word is not judged

@@ -1,4 +1,4 @@
-#include "manipulation_tables.h"
+#include "logs/manipulation_tables.h"
 
 #include <array>
 

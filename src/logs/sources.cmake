@@ -1,13 +1,11 @@
 # Logs: reading the general and super logs into the bulk area, the dispatch
 # table by family, and the record decoders.
-target_sources(tolva_core PRIVATE
-  logs/bulk_area.cpp
-  logs/general_decoders.cpp
-  logs/general_log.cpp
-  logs/log_dispatch.cpp
-  logs/log_reader.cpp
-  logs/manipulation_tables.cpp
-  logs/super_decoders.cpp
-  logs/super_log.cpp
-  logs/verify_tables.cpp
-)
+tolva_sources(logs
+  general_decoders.cpp
+  general_log.cpp
+  log_dispatch.cpp
+  log_reader.cpp
+  manipulation_tables.cpp
+  next_record.cpp
+  super_decoders.cpp
+  super_log.cpp)

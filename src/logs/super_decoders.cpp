@@ -1,7 +1,8 @@
-#include "super_decoders.h"
+#include "logs/super_decoders.h"
 
-#include "manipulation_tables.h"
-#include "record_bytes.h"
+#include "logs/manipulation_tables.h"
+#include "logs/record_fields.h"
+#include "terminal/little_endian.h"
 
 namespace tolva::logs {
 namespace {
@@ -29,19 +30,20 @@ void SetMappedManipulation(SuperLogEntry& entry, const DecodeInput& input, uint3
 }
 
 SuperLogEntry S1227(const uint8_t* record, const DecodeInput& input, ManipulationTable table) {
-  const uint32_t manager_word = Le32(record, 4);
-  const uint32_t target_word = Le32(record, 8);
+  const uint32_t manager_word = LoadLe32(record + 4);
+  const uint32_t target_word = LoadLe32(record + 8);
   SuperLogEntry entry =
-      Common(input, Le32(record, 0), manager_word & kEnroll27Mask, target_word & kEnroll27Mask);
+      Common(input, LoadLe32(record), manager_word & kEnroll27Mask, target_word & kEnroll27Mask);
   entry.Manipulation = ManipulationEntry(table, target_word >> 27);
   entry.BackupNumber = AsHost(manager_word >> 27);
   return entry;
 }
 
 SuperLogEntry S20W(const uint8_t* record, const DecodeInput& input, ManipulationTable table) {
-  const uint32_t manager_word = Le32(record, 4);
-  const uint32_t target_word = Le32(record, 12);
-  SuperLogEntry entry = Common(input, Le32(record, 16), Le32(record, 0), Le32(record, 8));
+  const uint32_t manager_word = LoadLe32(record + 4);
+  const uint32_t target_word = LoadLe32(record + 12);
+  SuperLogEntry entry =
+      Common(input, LoadLe32(record + 16), LoadLe32(record), LoadLe32(record + 8));
   entry.ManagerTerminal = AsHost(manager_word & kEnroll27Mask);
   entry.TargetTerminal = AsHost(target_word & kEnroll27Mask);
   entry.Manipulation = ManipulationEntry(table, target_word >> 27);
@@ -52,9 +54,9 @@ SuperLogEntry S20W(const uint8_t* record, const DecodeInput& input, Manipulation
 }  // namespace
 
 SuperLogEntry DecodeS12(const uint8_t* record, const DecodeInput& input) {
-  SuperLogEntry entry = Common(input, Le32(record, 0), Le16(record, 4), Le16(record, 6));
-  entry.BackupNumber = AsHost(Byte(record, 8));
-  entry.Manipulation = ManipulationEntry(kT16, Byte(record, 9));
+  SuperLogEntry entry = Common(input, LoadLe32(record), LoadLe16(record + 4), LoadLe16(record + 6));
+  entry.BackupNumber = AsHost(record[8]);
+  entry.Manipulation = ManipulationEntry(kT16, record[9]);
   return entry;
 }
 
@@ -71,23 +73,23 @@ SuperLogEntry DecodeS1227WithT24(const uint8_t* record, const DecodeInput& input
 }
 
 SuperLogEntry DecodeS1227M(const uint8_t* record, const DecodeInput& input) {
-  const uint32_t manager_word = Le32(record, 4);
-  const uint32_t target_word = Le32(record, 8);
+  const uint32_t manager_word = LoadLe32(record + 4);
+  const uint32_t target_word = LoadLe32(record + 8);
   SuperLogEntry entry =
-      Common(input, Le32(record, 0), manager_word & kEnroll27Mask, target_word & kEnroll27Mask);
+      Common(input, LoadLe32(record), manager_word & kEnroll27Mask, target_word & kEnroll27Mask);
   SetMappedManipulation(entry, input, target_word >> 27, manager_word >> 27, false);
   return entry;
 }
 
 SuperLogEntry DecodeS16M(const uint8_t* record, const DecodeInput& input) {
-  SuperLogEntry entry = Common(input, Le32(record, 0), Le16(record, 4), Le16(record, 8));
-  SetMappedManipulation(entry, input, Byte(record, 6), Byte(record, 10), false);
+  SuperLogEntry entry = Common(input, LoadLe32(record), LoadLe16(record + 4), LoadLe16(record + 8));
+  SetMappedManipulation(entry, input, record[6], record[10], false);
   return entry;
 }
 
 SuperLogEntry DecodeS12M(const uint8_t* record, const DecodeInput& input) {
-  SuperLogEntry entry = Common(input, Le32(record, 0), Le16(record, 4), Le16(record, 8));
-  SetMappedManipulation(entry, input, Byte(record, 6), Byte(record, 7), false);
+  SuperLogEntry entry = Common(input, LoadLe32(record), LoadLe16(record + 4), LoadLe16(record + 8));
+  SetMappedManipulation(entry, input, record[6], record[7], false);
   return entry;
 }
 
@@ -100,40 +102,43 @@ SuperLogEntry DecodeS20WWithT20(const uint8_t* record, const DecodeInput& input)
 }
 
 SuperLogEntry DecodeS1220(const uint8_t* record, const DecodeInput& input) {
-  const uint32_t manager_word = Le32(record, 4);
-  const uint32_t target_word = Le32(record, 8);
+  const uint32_t manager_word = LoadLe32(record + 4);
+  const uint32_t target_word = LoadLe32(record + 8);
   SuperLogEntry entry =
-      Common(input, Le32(record, 0), Bits(manager_word, 0, 20), Bits(target_word, 0, 20));
+      Common(input, LoadLe32(record), Bits(manager_word, 0, 20), Bits(target_word, 0, 20));
   entry.Manipulation = AsHost(manager_word >> 20);
   entry.BackupNumber = AsHost(target_word >> 20);
   return entry;
 }
 
 SuperLogEntry DecodeSF7Short(const uint8_t* record, const DecodeInput& input) {
-  SuperLogEntry entry = Common(input, Le32(record, 0), Le32(record, 4), Le32(record, 12));
-  SetMappedManipulation(entry, input, Byte(record, 8), Byte(record, 9), false);
+  SuperLogEntry entry =
+      Common(input, LoadLe32(record), LoadLe32(record + 4), LoadLe32(record + 12));
+  SetMappedManipulation(entry, input, record[8], record[9], false);
   return entry;
 }
 
 SuperLogEntry DecodeSF7Long(const uint8_t* record, const DecodeInput& input) {
-  SuperLogEntry entry = Common(input, Le32(record, 0), Le32(record, 4), Le32(record, 12));
-  entry.ManagerTerminal = AsHost(Byte(record, 8));
-  entry.TargetTerminal = AsHost(Byte(record, 16));
-  SetMappedManipulation(entry, input, Byte(record, 9), Byte(record, 10), false);
+  SuperLogEntry entry =
+      Common(input, LoadLe32(record), LoadLe32(record + 4), LoadLe32(record + 12));
+  entry.ManagerTerminal = AsHost(record[8]);
+  entry.TargetTerminal = AsHost(record[16]);
+  SetMappedManipulation(entry, input, record[9], record[10], false);
   return entry;
 }
 
 SuperLogEntry DecodeSF8Version1(const uint8_t* record, const DecodeInput& input) {
-  SuperLogEntry entry = Common(input, Le32(record, 0), Le32(record, 4), Le32(record, 12));
-  entry.ManagerTerminal = AsHost(Le32(record, 8));
-  entry.TargetTerminal = AsHost(Le32(record, 16));
-  SetMappedManipulation(entry, input, Byte(record, 20), Byte(record, 21), true);
+  SuperLogEntry entry =
+      Common(input, LoadLe32(record), LoadLe32(record + 4), LoadLe32(record + 12));
+  entry.ManagerTerminal = AsHost(LoadLe32(record + 8));
+  entry.TargetTerminal = AsHost(LoadLe32(record + 16));
+  SetMappedManipulation(entry, input, record[20], record[21], true);
   return entry;
 }
 
 SuperLogEntry DecodeSF8(const uint8_t* record, const DecodeInput& input) {
-  SuperLogEntry entry = Common(input, Le32(record, 0), Le32(record, 4), Le32(record, 8));
-  SetMappedManipulation(entry, input, Byte(record, 12), Byte(record, 13), true);
+  SuperLogEntry entry = Common(input, LoadLe32(record), LoadLe32(record + 4), LoadLe32(record + 8));
+  SetMappedManipulation(entry, input, record[12], record[13], true);
   return entry;
 }
 

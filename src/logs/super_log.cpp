@@ -1,37 +1,31 @@
 // The super-log exports: the three read forms and the get that hands out
-// one decoded record per call.
-#include "bulk_area.h"
-#include "export.h"
+// one decoded record per call. _GetAllSLogData is a second name of
+// _GetSuperLogData (made at the end of this file and in TOLVA64.def).
 #include "frame/last_error.h"
-#include "frame/machine_registry.h"
-#include "log_dispatch.h"
-#include "log_reader.h"
+#include "frame/machine_call.h"
+#include "logs/log_dispatch.h"
+#include "logs/log_reader.h"
+#include "logs/next_record.h"
 
 using namespace tolva;
 using namespace tolva::logs;
 
 int32_t _ReadSuperLogData(int32_t machine, int32_t read_new_only) {
-  return Firewall(0, [&] {
-    const ContextPtr context = Registry().Lookup(machine);
-    if (!context) return 0;
-    context->ReadNewOnly = read_new_only;
-    return ReadLog(*context, machine, LogKind::Super, read_new_only != 0);
+  return MachineCall(machine, 0, [&](MachineContext& context) {
+    context.ReadNewOnly = read_new_only;
+    return ReadLog(context, machine, LogKind::Super, read_new_only != 0);
   });
 }
 
 int32_t _ReadAllSLogData(int32_t machine) {
-  return Firewall(0, [&] {
-    const ContextPtr context = Registry().Lookup(machine);
-    if (!context) return 0;
-    return ReadWholeLog(*context, machine, LogKind::Super);
+  return MachineCall(machine, 0, [&](MachineContext& context) {
+    return ReadWholeLog(context, machine, LogKind::Super);
   });
 }
 
 int32_t _ReadSLogWithPos(int32_t machine, int32_t first_position, int32_t second_position) {
-  return Firewall(0, [&] {
-    const ContextPtr context = Registry().Lookup(machine);
-    if (!context) return 0;
-    return ReadLogFromPosition(*context, machine, LogKind::Super, first_position, second_position);
+  return MachineCall(machine, 0, [&](MachineContext& context) {
+    return ReadLogFromPosition(context, machine, LogKind::Super, first_position, second_position);
   });
 }
 
@@ -40,9 +34,7 @@ int32_t _GetSuperLogData(int32_t machine, int32_t* terminal, int32_t* manager,
                          int32_t* manipulation, int32_t* backup_number, int32_t* year,
                          int32_t* month, int32_t* day, int32_t* hour, int32_t* minute,
                          int32_t* second) {
-  return Firewall(0, [&] {
-    const ContextPtr context = Registry().Lookup(machine);
-    if (!context) return 0;
+  return MachineCall(machine, 0, [&](MachineContext& context) {
     int32_t* const outs[] = {terminal,
                              manager,
                              manager_terminal,
@@ -58,15 +50,15 @@ int32_t _GetSuperLogData(int32_t machine, int32_t* terminal, int32_t* manager,
                              second};
     for (const int32_t* out : outs) {
       if (out == nullptr) {
-        context->LastError = kInvalidRequest;
+        context.LastError = kInvalidRequest;
         return 0;
       }
     }
-    const SuperLogFormat& format = SuperFormatOf(*context);
+    const SuperLogFormat& format = SuperFormatOf(context);
     const uint8_t* record =
-        TakeNextRecord(*context, context->SuperLog, machine, format.Read.RecordSize);
+        TakeNextRecord(context, context.SuperLog, machine, format.Read.RecordSize);
     if (record == nullptr) return 0;
-    const SuperLogEntry entry = format.Decode(record, DecodeInput{*context, machine});
+    const SuperLogEntry entry = format.Decode(record, DecodeInput{context, machine});
     *terminal = entry.Terminal;
     *manager = entry.Manager;
     *manager_terminal = entry.ManagerTerminal;
@@ -86,7 +78,8 @@ int32_t _GetSuperLogData(int32_t machine, int32_t* terminal, int32_t* manager,
 }
 
 #ifndef _WIN32
-// The second name of the same entry point (on Windows, the .def gives it).
+// _GetAllSLogData: the second name of the same entry point (on Windows, the
+// .def gives it).
 extern "C" TOLVA_API int32_t _GetAllSLogData(int32_t, int32_t*, int32_t*, int32_t*, int32_t*,
                                              int32_t*, int32_t*, int32_t*, int32_t*, int32_t*,
                                              int32_t*, int32_t*, int32_t*, int32_t*)

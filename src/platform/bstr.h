@@ -2,9 +2,9 @@
 // allocating what the host receives (and frees with SysFreeString).
 #pragma once
 
-#include <string_view>
+#include <tolva_com.h>
 
-#include "tolva_com.h"
+#include <string_view>
 
 namespace tolva::platform {
 

@@ -1,7 +1,7 @@
 // Over the library's own BSTR services (linux/bstr.cpp), called by their
 // hidden names.
-#include "bstr.h"
-#include "linux/com_internal.h"
+#include "platform/bstr.h"
+#include "platform/com_services.h"
 
 namespace tolva::platform {
 

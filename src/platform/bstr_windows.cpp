@@ -1,7 +1,7 @@
 // Over oleaut32, where BSTR is a wchar_t* (two bytes per unit on Windows).
 #include <climits>
 
-#include "bstr.h"
+#include "platform/bstr.h"
 
 static_assert(sizeof(OLECHAR) == sizeof(char16_t));
 

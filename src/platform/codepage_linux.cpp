@@ -14,8 +14,8 @@
 #include <cstring>
 #include <string>
 
-#include "ascii_subset.h"
-#include "codepage.h"
+#include "platform/ascii_subset.h"
+#include "platform/codepage.h"
 
 namespace tolva::platform {
 namespace {

@@ -4,8 +4,8 @@
 
 #include <climits>
 
-#include "ascii_subset.h"
-#include "codepage.h"
+#include "platform/ascii_subset.h"
+#include "platform/codepage.h"
 
 namespace tolva::platform {
 namespace {

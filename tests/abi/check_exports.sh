@@ -11,14 +11,15 @@ fail=0
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
-# Names the header declares: TOLVA_API <type> _Name(
-grep -E '^TOLVA_API ' "$header" | grep -oE '\b_[A-Za-z0-9_]+\(' | head -n 1000 |
+# Names the header declares: TOLVA_API <type> _Name( or TolvaName( for our
+# extensions.
+grep -E '^TOLVA_API ' "$header" | grep -oE '\b(_|Tolva)[A-Za-z0-9_]+\(' | head -n 1000 |
   tr -d '(' | sort -u >"$tmp/header"
 # Names the .def lists, aliases included ("_A=_B @n" or "_A @n").
-grep -E '^\s+_[A-Za-z0-9_]+' "$def" | sed -E 's/^\s+//; s/[ =@].*//' | sort >"$tmp/def"
+grep -E '^\s+(_|Tolva)[A-Za-z0-9_]+' "$def" | sed -E 's/^\s+//; s/[ =@].*//' | sort >"$tmp/def"
 # Names the version script makes global, less the COM services.
 sed -n '/global:/,/local:/p' "$map" | sed -n '/COM services/q;p' |
-  grep -oE '^\s+_[A-Za-z0-9_]+;' | tr -d ' ;' | sort >"$tmp/map"
+  grep -oE '^\s+(_|Tolva)[A-Za-z0-9_]+;' | tr -d ' ;' | sort >"$tmp/map"
 
 compare() {
   if ! diff -u "$tmp/$1" "$tmp/$2" >"$tmp/diff"; then

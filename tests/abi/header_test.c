@@ -1,14 +1,58 @@
-/* The public header used from C: it compiles, links and answers. */
+/* The public headers used from C: they compile, link and answer. */
 #include <stdio.h>
+#include <string.h>
 
 #include "tolva.h"
+#include "tolva_errors.h"
+
+/* Every last-error code has its name, its number and its words. */
+static int CheckErrorWords(void) {
+  static const struct {
+    int32_t code;
+    int32_t number;
+    const char* starts;
+  } kCodes[] = {
+      {TOLVA_OK, 0, "success"},
+      {TOLVA_SEND_FAILED, 2, "a command or data phase could not be sent"},
+      {TOLVA_RECEIVE_FAILED, 3, "no reply or data phase arrived"},
+      {TOLVA_INVALID_REQUEST, 4, "invalid request"},
+      {TOLVA_NOT_DONE, 5, "not done"},
+      {TOLVA_NO_DATA, 6, "no data"},
+      {TOLVA_TEMPLATE_REFUSED, 8, "the terminal refused the fingerprint template"},
+      {TOLVA_GENERAL_LOG_NOT_ERASED, -5, "the terminal refused or stopped erasing"},
+  };
+  static const int32_t kNoCodes[] = {1, 7, 9, -1, -4, -6, 1000};
+  size_t i;
+  for (i = 0; i < sizeof kCodes / sizeof kCodes[0]; ++i) {
+    const char* words = TolvaLastErrorWords(kCodes[i].code);
+    if (kCodes[i].code != kCodes[i].number || words == NULL ||
+        strncmp(words, kCodes[i].starts, strlen(kCodes[i].starts)) != 0) {
+      printf("code %d: wrong number or words\n", (int)kCodes[i].number);
+      return 1;
+    }
+  }
+  for (i = 0; i < sizeof kNoCodes / sizeof kNoCodes[0]; ++i) {
+    if (TolvaLastErrorWords(kNoCodes[i]) != NULL) {
+      printf("%d is no last-error code but has words\n", (int)kNoCodes[i]);
+      return 1;
+    }
+  }
+  return 0;
+}
 
 int main(void) {
   int32_t code = 0;
-  if (_GetLastError(12345, &code) != 0 || code != 5) {
+  int32_t family = -1;
+  int32_t version = -1;
+  if (_GetLastError(12345, &code) != 0 || code != TOLVA_NOT_DONE) {
     printf("an unknown machine should report 5, got %d\n", (int)code);
     return 1;
   }
+  if (TolvaGetMachineIdentity(12345, &family, &version) != 0 || family != -1 || version != -1) {
+    printf("an unknown machine has no identity and nothing is written\n");
+    return 1;
+  }
+  if (CheckErrorWords() != 0) return 1;
   _DisconnectAll();
   return 0;
 }

@@ -1,4 +1,4 @@
-#include "commands/packed_device_time.h"
+#include "terminal/packed_device_time.h"
 
 #include <gtest/gtest.h>
 

@@ -26,11 +26,9 @@ TEST(ConnectTcp, IdentifiesEveryFamily) {
   for (const FamilyCase& row : kFamilies) {
     SCOPED_TRACE(::testing::Message() << "family " << row.family);
     const auto terminal = StartTerminal(Family(row.family, row.version));
-    const auto family = ReportedFamily([&] { EXPECT_NE(ConnectTcp(1, *terminal), 0); });
+    EXPECT_NE(ConnectTcp(1, *terminal), 0);
     EXPECT_EQ(LastError(1), 0);
-    if (family) {  // the line cannot be read on every platform
-      EXPECT_EQ(*family, row.expected_family);
-    }
+    EXPECT_EQ(MachineFamily(1), row.expected_family);
     EXPECT_EQ(_GetInternalFwVer(1), static_cast<int32_t>(row.expected_version));
     _Disconnect(1);
     EXPECT_FALSE(Known(1));
@@ -70,10 +68,8 @@ TEST(ConnectSerial, ReachesTheTerminalsPseudoTerminal) {
   for (const FamilyCase& row : {kFamilies[3], kFamilies[7]}) {
     SCOPED_TRACE(::testing::Message() << "family " << row.family);
     const auto terminal = StartTerminal(Family(row.family, row.version).With(port.PtyFlags()));
-    const auto family = ReportedFamily([&] { EXPECT_EQ(_ConnectSerial(1, port.Number(), 0), 1); });
-    if (family) {
-      EXPECT_EQ(*family, row.expected_family);
-    }
+    EXPECT_EQ(_ConnectSerial(1, port.Number(), 0), 1);
+    EXPECT_EQ(MachineFamily(1), row.expected_family);
     EXPECT_EQ(_GetInternalFwVer(1), static_cast<int32_t>(row.expected_version));
     EXPECT_EQ(LastError(1), 0);
     _Disconnect(1);
@@ -117,22 +113,18 @@ TEST_F(ConnectP2p, ReachesARegisteredTerminalUnderANewMachineNumber) {
   const auto second = Register(10, 3, "c0ffee", 99);
   int32_t info = -1;
   int32_t machine = 0;
-  auto family = ReportedFamily([&] { machine = Connect("1A2B", 0, &info); });
+  machine = Connect("1A2B", 0, &info);
   ASSERT_NE(machine, 0);
   EXPECT_EQ(info, TVLINK_P2P_OK);
-  if (family) {
-    EXPECT_EQ(*family, 4);
-  }
+  EXPECT_EQ(MachineFamily(machine), 4);
   EXPECT_EQ(_GetInternalFwVer(machine), 0x21);
   EXPECT_EQ(LastError(machine), 0);
 
   int32_t other = 0;
-  family = ReportedFamily([&] { other = Connect("C0FFEE", 99, nullptr); });
+  other = Connect("C0FFEE", 99, nullptr);
   ASSERT_NE(other, 0);
   EXPECT_NE(other, machine);
-  if (family) {
-    EXPECT_EQ(*family, 10);
-  }
+  EXPECT_EQ(MachineFamily(other), 10);
   EXPECT_EQ(_GetInternalFwVer(other), 3);
   _Disconnect(machine);
   _Disconnect(other);

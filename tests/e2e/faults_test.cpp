@@ -61,10 +61,8 @@ TEST(Faults, ADamagedSerialFrameIsSentAgain) {
     SCOPED_TRACE(::testing::Message() << "damaged frame " << frame);
     const auto terminal =
         StartTerminal(Family(8, 2).With(port.PtyFlags()).With({"--corrupt-frame", frame}));
-    const auto family = ReportedFamily([&] { EXPECT_EQ(_ConnectSerial(1, port.Number(), 0), 1); });
-    if (family) {
-      EXPECT_EQ(*family, 8);
-    }
+    EXPECT_EQ(_ConnectSerial(1, port.Number(), 0), 1);
+    EXPECT_EQ(MachineFamily(1), 8);
     EXPECT_EQ(_GetInternalFwVer(1), 2);
     EXPECT_EQ(LastError(1), 0);
     _Disconnect(1);

@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <random>
-#include <regex>
 #include <stdexcept>
 #include <thread>
 
@@ -205,13 +204,11 @@ const TransportCalls& Transport() {
   return calls;
 }
 
-int ParseFamilyLine(const std::string& text) {
-  static const std::regex line(R"(TOLVA: type = (\d+), version = [0-9a-fA-F]+)");
-  int last = -1;
-  for (std::sregex_iterator it(text.begin(), text.end(), line), end; it != end; ++it) {
-    last = std::stoi((*it)[1]);
-  }
-  return last;
+int32_t MachineFamily(int32_t machine) {
+  int32_t family = -1;
+  int32_t version = -1;
+  if (TolvaGetMachineIdentity(machine, &family, &version) != 1) return -1;
+  return family;
 }
 
 }  // namespace e2e

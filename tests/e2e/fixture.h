@@ -154,30 +154,8 @@ struct TransportCalls {
 const TransportCalls& Transport();
 inline constexpr uint32_t kLoopback = 0x7F000001u;  // 127.0.0.1 as open_tcp takes it
 
-// The family the library's identification line reported while connect ran
-// (-1 when no line came), or nothing where the test cannot read that line:
-// on Windows the library writes it to the debugger.
-class FamilyLine {
- public:
-  FamilyLine();  // switches the line on and starts listening for it
-  ~FamilyLine();
-  FamilyLine(const FamilyLine&) = delete;
-  FamilyLine& operator=(const FamilyLine&) = delete;
-  std::optional<int> Finish();
-
- private:
-  struct Capture;
-  std::unique_ptr<Capture> capture_;
-};
-
-template <typename Function>
-std::optional<int> ReportedFamily(Function&& connect) {
-  FamilyLine line;
-  connect();
-  return line.Finish();
-}
-
-// The last family an identification line in text names, -1 for none.
-int ParseFamilyLine(const std::string& text);
+// The family identification gave a connected machine (TolvaGetMachineIdentity),
+// -1 for a machine number without a connection.
+int32_t MachineFamily(int32_t machine);
 
 }  // namespace e2e

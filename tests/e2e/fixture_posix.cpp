@@ -1,13 +1,9 @@
 // The fixture on Linux: the simulator through the launcher (ready line on
 // its standard output, SIGTERM to stop), serial ports through the
-// transport's TOLVA_SERIAL_PATTERN, the identification line on stderr.
-#include <fcntl.h>
+// transport's TOLVA_SERIAL_PATTERN.
 #include <stdlib.h>
 #include <unistd.h>
 
-#include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 
 #include "fixture_platform.h"
@@ -77,44 +73,5 @@ std::tm LocalTime(std::time_t when) {
   localtime_r(&when, &local);
   return local;
 }
-
-// Standard error goes to a file while the line is listened for.
-struct FamilyLine::Capture {
-  int saved_fd = -1;
-  std::filesystem::path file;
-  bool finished = false;
-};
-
-FamilyLine::FamilyLine() : capture_(std::make_unique<Capture>()) {
-  // The library writes its line only when asked to.
-  setenv("TOLVA_DEBUG", "1", 1);
-  capture_->file = std::filesystem::temp_directory_path() /
-                   ("tolva-e2e-stderr-" + std::to_string(getpid()) + "-" +
-                    std::to_string(reinterpret_cast<uintptr_t>(this)));
-  const int fd = open(capture_->file.c_str(), O_CREAT | O_TRUNC | O_WRONLY | O_CLOEXEC, 0600);
-  if (fd < 0) throw std::runtime_error("cannot capture standard error");
-  fflush(stderr);
-  capture_->saved_fd = dup(STDERR_FILENO);
-  dup2(fd, STDERR_FILENO);
-  close(fd);
-}
-
-std::optional<int> FamilyLine::Finish() {
-  if (capture_->finished) return std::nullopt;
-  capture_->finished = true;
-  fflush(stderr);
-  dup2(capture_->saved_fd, STDERR_FILENO);
-  close(capture_->saved_fd);
-  unsetenv("TOLVA_DEBUG");
-  std::ifstream in(capture_->file);
-  std::stringstream text;
-  text << in.rdbuf();
-  std::filesystem::remove(capture_->file);
-  // Passed on, so that a sanitizer's report written meanwhile is not lost.
-  std::fputs(text.str().c_str(), stderr);
-  return ParseFamilyLine(text.str());
-}
-
-FamilyLine::~FamilyLine() { Finish(); }
 
 }  // namespace e2e

@@ -173,12 +173,4 @@ std::tm LocalTime(std::time_t when) {
   return local;
 }
 
-// The identification line goes to OutputDebugStringW, which a process
-// cannot read of itself.
-struct FamilyLine::Capture {};
-
-FamilyLine::FamilyLine() = default;
-FamilyLine::~FamilyLine() = default;
-std::optional<int> FamilyLine::Finish() { return std::nullopt; }
-
 }  // namespace e2e

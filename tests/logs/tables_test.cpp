@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "logs/manipulation_tables.h"
-#include "logs/verify_tables.h"
+#include "terminal/verify_tables.h"
 
 namespace tolva::logs {
 namespace {

@@ -29,8 +29,6 @@ constexpr uint32_t kBulkArea = 8'000'000;
 // that announced fewer.
 constexpr uint32_t kMaxGets = 3000;
 
-const std::set<int32_t> kFrozenCodes = {0, 2, 3, 4, 5, 6, 8, -5};
-
 class Rng {
  public:
   explicit Rng(uint32_t seed) : engine_(seed) {}
@@ -401,7 +399,7 @@ TEST_F(HostileTerminalTest, AdministrationExportsReturnDocumentedOutcomes) {
         // After a power-off the link may be gone; a machine still known
         // reports a frozen code.
         const int32_t code = LastError(kMachine);
-        EXPECT_TRUE(kFrozenCodes.count(code)) << where << " last error " << code;
+        EXPECT_NE(TolvaLastErrorWords(code), nullptr) << where << " last error " << code;
         if (HasFailure()) return;
       }
     }
@@ -419,7 +417,7 @@ TEST_F(HostileTerminalTest, LogReadsNeverHandOutMoreThanAnnounced) {
         const std::string where = Where(read.name, seed, round, type, version, line);
         const int32_t code = LastError(kMachine);
         EXPECT_TRUE(result == 0 || result == 1) << where;
-        EXPECT_TRUE(kFrozenCodes.count(code)) << where << " last error " << code;
+        EXPECT_NE(TolvaLastErrorWords(code), nullptr) << where << " last error " << code;
         if (result == 1) {
           EXPECT_TRUE(code == 0 || code == 6) << where << " last error " << code;
         }
@@ -488,7 +486,7 @@ TEST_F(HostileTerminalTest, ConnectsReturnDocumentedOutcomes) {
         }
       }
       const int32_t code = LastError(machine);
-      EXPECT_TRUE(kFrozenCodes.count(code)) << where << " last error " << code;
+      EXPECT_NE(TolvaLastErrorWords(code), nullptr) << where << " last error " << code;
       // A connection that failed leaves none behind.
       if (result == 0) {
         int32_t ignored = 0;

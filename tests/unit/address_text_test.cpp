@@ -1,4 +1,4 @@
-#include "transport/address_text.h"
+#include "connection/address_text.h"
 
 #include <gtest/gtest.h>
 

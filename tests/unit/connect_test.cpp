@@ -5,6 +5,7 @@
 #include "bstr_fixture.h"
 #include "events/capture_settings.h"
 #include "fake_fixture.h"
+#include "frame/last_error.h"
 #include "frame/machine_registry.h"
 
 using testing_support::Bstr;
@@ -38,6 +39,28 @@ TEST_F(ConnectTest, TcpSelectsClosesOpensAndIdentifies) {
   EXPECT_EQ(context->LastError, 0);
   EXPECT_EQ(context->DeviceType, 3);
   EXPECT_EQ(context->DeviceVersion, 0x312);
+}
+
+TEST_F(ConnectTest, MachineIdentityReportsWhatIdentificationFound) {
+  Bstr address(u"10.0.0.7");
+  fake::Returns(kFakeOpenTcp, 1);
+  fake::Reply(1, 0x00083600);
+  ASSERT_NE(_ConnectTcpip(1, address.get(), 5005, 0), 0);
+  Registry().Lookup(1)->LastError = kNoData;
+  int32_t family = -1;
+  int32_t version = -1;
+  EXPECT_EQ(TolvaGetMachineIdentity(1, &family, &version), 1);
+  EXPECT_EQ(family, 8);
+  EXPECT_EQ(version, 8);
+  EXPECT_EQ(Registry().Lookup(1)->LastError, kNoData);  // sends nothing, changes nothing
+  const size_t calls = fake::Trace().size();
+
+  int32_t untouched = -1;
+  EXPECT_EQ(TolvaGetMachineIdentity(1, nullptr, &untouched), 0);
+  EXPECT_EQ(TolvaGetMachineIdentity(1, &untouched, nullptr), 0);
+  EXPECT_EQ(TolvaGetMachineIdentity(2, &untouched, &untouched), 0);  // no connection
+  EXPECT_EQ(untouched, -1);
+  EXPECT_EQ(fake::Trace().size(), calls);
 }
 
 TEST_F(ConnectTest, SerialPortZeroOpensTheDefaultLink) {

@@ -1,6 +1,6 @@
 // The shape of one command exchange: what each step does to LastError and
 // which transport calls it makes.
-#include "transport/exchange.h"
+#include "connection/exchange.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "connection/identify_device.h"
 #include "frame/machine_context.h"
-#include "transport/identify_device.h"
 
 namespace tolva {
 namespace {

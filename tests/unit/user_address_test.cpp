@@ -1,4 +1,4 @@
-#include "transport/user_address.h"
+#include "terminal/user_address.h"
 
 #include <gtest/gtest.h>
 

@@ -2,11 +2,11 @@
 // failure into a message with the library's reason, and JSON files in.
 #pragma once
 
+#include <tolva.h>
+
 #include <cstdint>
 #include <nlohmann/json.hpp>
 #include <string>
-
-#include "tolva.h"
 
 namespace tolvactl {
 

@@ -1,12 +1,13 @@
 #include "target.h"
 
+#include <tolva.h>
+
 #include <charconv>
 #include <optional>
 #include <sstream>
 
 #include "failure.h"
 #include "last_error.h"
-#include "tolva.h"
 
 #ifndef _WIN32
 #include <unistd.h>

@@ -8,12 +8,10 @@ TOLVACTL_COMMAND(info) {
   auto* command = app.add_subcommand(
       "info", "connect to the terminal, identify it, print what it is and the link, disconnect");
   command->callback([&globals] {
-    tolvactl::IdentificationCapture capture;
     const auto connection = tolvactl::Connection::Open(globals.target);
-    const std::optional<int> family = capture.Finish();
     tolvactl::Report report;
     connection->Describe(report);
-    tolvactl::AddIdentification(report, connection->Machine(), family);
+    tolvactl::AddIdentification(report, connection->Machine());
     report.Print(std::cout, globals.json);
   });
 }

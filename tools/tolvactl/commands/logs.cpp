@@ -1,6 +1,8 @@
 // tolvactl logs general|super [--new | --all | --from A B] [--csv] [--out FILE]:
 // downloads a log and prints its records as an aligned table, CSV or JSON,
 // with a progress bar on standard error while a large log arrives.
+#include <tvlink.h>
+
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -12,7 +14,6 @@
 #include "admin_call.h"
 #include "command.h"
 #include "last_error.h"
-#include "tvlink.h"
 
 #ifdef _WIN32
 #include <io.h>

@@ -1,0 +1,37 @@
+#include "connection/address_text.h"
+#include "connection/identify_device.h"
+#include "connection/tvlink_adapter.h"
+#include "frame/export.h"
+#include "frame/last_error.h"
+#include "frame/machine_registry.h"
+#include "platform/bstr.h"
+#include "platform/codepage.h"
+
+using namespace tolva;
+using namespace tolva::transport;
+
+int32_t _ConnectTcpip(int32_t machine, BSTR* address, int32_t port, int32_t link_value) {
+  return Firewall(0, [&] {
+    if (address == nullptr) return 0;
+    const std::string text =
+        platform::WideToMultiByte(platform::BstrView(*address), platform::CodePage::ThreadAnsi);
+    const std::optional<uint32_t> number = ParseIpv4(text);
+    if (!number) return 0;
+    const ContextPtr context = Registry().Create(machine);
+    if (!context) return 0;
+    context->LastError = kNotDone;
+    TransportSelectMachine(machine);
+    TransportClose();
+    const int32_t opened = TransportOpenTcp(*number, static_cast<uint16_t>(port), link_value);
+    if (opened == 0) {
+      Registry().Release(machine);
+      return 0;
+    }
+    context->LinkNumber = machine;
+    context->LastError = kSuccess;
+    // The link is up whatever identification gives; an unidentified terminal
+    // is served by the baseline variant of every command.
+    IdentifyDevice(*context);
+    return opened;
+  });
+}

@@ -1,0 +1,3 @@
+# Event capture.
+tolva_sources(events
+  capture_settings.cpp)

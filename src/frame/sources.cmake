@@ -1,0 +1,9 @@
+# The library skeleton: machine contexts and their registry, last errors,
+# process-wide state, load and unload, and the frame's own exports.
+tolva_sources(frame
+  frame_exports.cpp
+  library_state.cpp
+  machine_context.cpp
+  machine_identity.cpp
+  machine_registry.cpp
+  PER_PLATFORM library_load)
