@@ -1,7 +1,8 @@
 # The library skeleton: machine contexts and their registry, last errors,
 # process-wide state, load and unload, and the frame's own exports.
 tolva_sources(frame
-  frame_exports.cpp
+  dot_net.cpp
+  get_last_error.cpp
   library_state.cpp
   machine_context.cpp
   machine_identity.cpp

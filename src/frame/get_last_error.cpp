@@ -1,11 +1,9 @@
-// _DotNET and _GetLastError: the exports of the frame itself.
+// _GetLastError: the machine's last-error code. It answers for unknown
+// machines too, so it looks the machine up itself rather than through
+// MachineCall.
 #include "frame/export.h"
 #include "frame/last_error.h"
 #include "frame/library_state.h"
-
-void _DotNET(void) {
-  tolva::Firewall([] { tolva::detail::SetDotNetMode(); });
-}
 
 int32_t _GetLastError(int32_t machine, int32_t* code) {
   return tolva::Firewall(0, [&] {
