@@ -278,6 +278,46 @@ TOLVA_API int32_t _GetAllSLogData(int32_t machine, int32_t* terminal, int32_t* m
                                   int32_t* backup_number, int32_t* year, int32_t* month,
                                   int32_t* day, int32_t* hour, int32_t* minute, int32_t* second);
 
+/* ---- Events and address lookup ----------------------------------------- */
+
+/* The host's event callback: the user value given to _StartEventCapture,
+ * and the event's payload. The byte behind the payload is 0, so a text
+ * payload reads as a C string; over UDP the payload is the datagram's length
+ * less 6 bytes, on a serial line 512 bytes. The pointer is valid during the
+ * call only. It runs on the capture thread, one call at a time: the host
+ * synchronises with its own threads. */
+typedef void (*TolvaEventCallback)(int64_t user_value, const uint8_t* payload);
+
+/* Starts the one event capture of the process, on its own thread.
+ *   mode 0, UDP:    address_or_port is the IPv4 address (host byte order,
+ *                   192.168.1.20 = 0xC0A80114) of the only sender to take,
+ *                   0 for any; port_or_baud the local UDP port (low 16 bits).
+ *   mode 1, serial: address_or_port is serial port n (COMn on Windows; on
+ *                   Linux the path TOLVA_SERIAL_PATTERN names);
+ *                   port_or_baud the rate, 0 for 115200.
+ * Frames that fail their check, come from another sender or do not fit are
+ * dropped and counted (TolvaGetEventCounts). Returns 1 once the socket or
+ * port is open; 0 for another mode, while a capture runs, when the socket or
+ * port cannot be opened, or at once while a relay preparation or another
+ * start or stop runs. The last-error codes are not touched. */
+TOLVA_API int32_t _StartEventCapture(int32_t mode, int32_t address_or_port, int32_t port_or_baud,
+                                     TolvaEventCallback callback, int64_t user_value);
+
+/* Stops the capture: waits up to 1000 ms for its thread. A thread still in
+ * the callback then finishes that call, calls no more and releases its
+ * socket or port. Does nothing while a relay preparation or a start runs,
+ * and when no capture runs. */
+TOLVA_API void _StopEventCapture(void);
+
+/* Finds a terminal's IPv4 address by its host name, the prefix (BSTR by
+ * value, in the thread's ANSI code page), "_" and the machine number in at
+ * least 8 digits: "TERM" and 12 give TERM_00000012. On success returns 1 and
+ * stores a new BSTR such as "192.168.001.020" through address (BSTR out: the
+ * caller frees it). Returns 0 and leaves *address as it was when address is
+ * null, the name would pass 23 characters, the name does not resolve or
+ * resolves to 0.0.0.0. */
+TOLVA_API int32_t _GetMachineIP(BSTR prefix, int32_t machine, BSTR* address);
+
 /* ---- Extensions ------------------------------------------------------------ */
 
 /* Exports of ours beyond the terminal interface above, named with a Tolva
@@ -290,6 +330,24 @@ TOLVA_API int32_t _GetAllSLogData(int32_t machine, int32_t* terminal, int32_t* m
  * or either pointer is null (nothing is written then). Sends nothing and
  * leaves the last-error code as it was. */
 TOLVA_API int32_t TolvaGetMachineIdentity(int32_t machine, int32_t* family, int32_t* version);
+
+/* What the running or last capture counted; received = delivered plus every
+ * kind dropped. */
+typedef struct TolvaEventCounts {
+  uint64_t received;      /* datagrams read; serial: frames collected, whole or cut short */
+  uint64_t delivered;     /* handed to the callback */
+  uint64_t bad_frame;     /* wrong magic or checksum */
+  uint64_t other_sender;  /* UDP: from an address the filter does not take */
+  uint64_t too_long;      /* UDP: longer than 512 bytes */
+  uint64_t too_short;     /* UDP: shorter than 6 bytes; serial: cut short by 300 ms of silence */
+  uint64_t overflow;      /* UDP: lost in a full receive queue, where the system reports it
+                             (Linux); not part of received */
+  uint64_t skipped_bytes; /* serial: bytes outside any frame */
+} TolvaEventCounts;
+
+/* Fills counts and returns 1; 0 when counts is null or a start or stop is
+ * under way. */
+TOLVA_API int32_t TolvaGetEventCounts(TolvaEventCounts* counts);
 
 #ifdef __cplusplus
 }

@@ -1,8 +1,11 @@
 # The platform layer: what the library needs of the system. bstr, codepage,
 # ... are what the library calls; on Linux the com_* files are the library's
 # own BSTR, VARIANT and SAFEARRAY services, exported for hosts under the
-# Windows names (on Windows, oleaut32 has them).
+# Windows names (on Windows, oleaut32 has them). host_lookup, serial_port and
+# udp_socket are what event capture and the address lookup use: the library
+# never reaches the transport's own sockets or ports.
 tolva_sources(platform
   settings.cpp
-  PER_PLATFORM bstr codepage critical_section debug_output local_time sockets
+  PER_PLATFORM bstr codepage critical_section debug_output host_lookup local_time serial_port
+               sockets udp_socket
   LINUX_ONLY com_bstr com_variant com_safearray)

@@ -3,10 +3,12 @@
 // test program, on Linux a library of the same name and symbols.
 #include "fake_transport.h"
 
+#include <chrono>
 #include <cstring>
 #include <deque>
 #include <map>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "tvlink.h"
@@ -28,6 +30,7 @@ struct RecordedCall {
 std::mutex mutex;
 std::vector<RecordedCall> calls;
 std::map<int32_t, std::deque<Outcome>> script;
+std::map<int32_t, int32_t> holds;  // op: milliseconds
 
 RecordedCall& Record(int32_t op, std::initializer_list<int64_t> args) {
   RecordedCall recorded;
@@ -75,9 +78,17 @@ int32_t Receive(int32_t op, void* buffer, int32_t length, int32_t timeout_ms) {
 }
 
 int32_t Plain(int32_t op, std::initializer_list<int64_t> args) {
-  std::lock_guard lock(mutex);
-  Record(op, args);
-  return Next(op).result;
+  int32_t result = 0;
+  int32_t hold = 0;
+  {
+    std::lock_guard lock(mutex);
+    Record(op, args);
+    result = Next(op).result;
+    if (const auto found = holds.find(op); found != holds.end()) hold = found->second;
+  }
+  // Outside the lock, so that the test reads the calls meanwhile.
+  if (hold > 0) std::this_thread::sleep_for(std::chrono::milliseconds(hold));
+  return result;
 }
 
 }  // namespace
@@ -88,6 +99,12 @@ void fake_reset(void) {
   std::lock_guard lock(mutex);
   calls.clear();
   script.clear();
+  holds.clear();
+}
+
+void fake_hold(int32_t op, int32_t milliseconds) {
+  std::lock_guard lock(mutex);
+  holds[op] = milliseconds;
 }
 
 void fake_script(int32_t op, int32_t result, uint16_t word, uint32_t value, const void* data,

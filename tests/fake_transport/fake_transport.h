@@ -52,6 +52,11 @@ FAKE_API void fake_reset(void);
 FAKE_API void fake_script(int32_t op, int32_t result, uint16_t word, uint32_t value,
                           const void* data, uint32_t length);
 
+/* Makes every later call of op wait this long after it was recorded, before
+ * it returns (0: no wait): a transport operation that is under way while a
+ * test does something else. fake_reset clears it. */
+FAKE_API void fake_hold(int32_t op, int32_t milliseconds);
+
 FAKE_API uint32_t fake_call_count(void);
 /* Copies call `index`; 0 when there is no such call. */
 FAKE_API int32_t fake_get_call(uint32_t index, FakeCall* call);
