@@ -20,6 +20,13 @@ struct TerminalFlags {
   int32_t reply_delay = 0;
   std::string late_reply;
   std::string test_block;
+  std::string push_udp;
+  bool push_pty = false;
+  std::string push_pty_link;
+  double push_rate = 1;
+  uint64_t push_count = 0, push_burst = 0;
+  uint32_t push_delay = 0;
+  std::vector<std::string> push_faults;
 };
 
 void AddTerminalFlags(CLI::App& app, TerminalFlags& flags) {
@@ -48,6 +55,24 @@ void AddTerminalFlags(CLI::App& app, TerminalFlags& flags) {
                  "INDEX:MS: answer the INDEX-th command of a link (0-based) MS late");
   app.add_option("--test-block", flags.test_block,
                  "CODE:BYTES: also answer command CODE with a block of BYTES pattern bytes");
+  auto* push_udp =
+      app.add_option("--push-udp", flags.push_udp, "push events as UDP datagrams to ADDRESS:PORT");
+  auto* push_pty = app.add_flag("--push-pty", flags.push_pty,
+                                "push events as 518-byte frames on a pseudo-terminal of their own");
+  push_udp->excludes(push_pty);
+  app.add_option("--push-pty-link", flags.push_pty_link,
+                 "with --push-pty: also reach it through a symbolic link at PATH")
+      ->needs(push_pty);
+  app.add_option("--push-rate", flags.push_rate, "events a second (default 1)")
+      ->check(CLI::PositiveNumber);
+  auto* count = app.add_option("--push-count", flags.push_count, "stop pushing after N events");
+  app.add_option("--push-burst", flags.push_burst, "push N events as fast as they go, then stop")
+      ->excludes(count)
+      ->excludes("--push-rate");
+  app.add_option("--push-delay", flags.push_delay, "wait MS milliseconds before the first event");
+  app.add_option("--push-fault", flags.push_faults,
+                 "FAULT[:INDEX]: damage event INDEX (0-based, default 0): bad-checksum, "
+                 "bad-magic, short, long, mid-frame, gap; repeatable");
 }
 
 std::pair<std::string, uint16_t> ParseHostPort(const std::string& text, const std::string& what) {
@@ -126,6 +151,21 @@ TerminalOptions Resolve(const TerminalFlags& flags) {
     // The largest block a command brings back, with room to spare.
     if (bytes > 64u << 20) throw std::runtime_error("--test-block bytes above 64 MiB");
     options.handlers = WithTestBlock(static_cast<uint16_t>(code), bytes);
+  }
+  PushOptions& push = options.push;
+  if (!flags.push_udp.empty()) {
+    push.channel = PushOptions::Channel::kUdp;
+    std::tie(push.address, push.port) = ParseHostPort(flags.push_udp, "--push-udp");
+  } else if (flags.push_pty) {
+    push.channel = PushOptions::Channel::kPty;
+    push.pty_link = flags.push_pty_link;
+  }
+  push.rate = flags.push_burst > 0 ? 0 : flags.push_rate;
+  push.count = flags.push_burst > 0 ? flags.push_burst : flags.push_count;
+  push.delay_ms = flags.push_delay;
+  for (const std::string& fault : flags.push_faults) push.faults.push_back(ParsePushFault(fault));
+  if (push.channel == PushOptions::Channel::kNone && (!push.faults.empty() || push.count > 0)) {
+    throw std::runtime_error("the --push-* flags need --push-udp or --push-pty");
   }
   return options;
 }

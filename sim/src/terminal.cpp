@@ -45,6 +45,12 @@ std::unique_ptr<Terminal> Terminal::Start(TerminalOptions options) {
       throw std::runtime_error("cannot link " + chosen.link.pty_link + ": " + error.message());
     }
   }
+  if (chosen.push.channel != PushOptions::Channel::kNone) {
+    terminal->pusher_ = std::make_unique<EventPusher>(chosen.push, *terminal->state_);
+    if (chosen.push.channel == PushOptions::Channel::kPty) {
+      std::cerr << "tolva-sim: events on " << terminal->pusher_->PtyPath() << '\n';
+    }
+  }
   return terminal;
 }
 
@@ -83,6 +89,7 @@ void Terminal::Stop() {
   if (stopped_) return;
   stopped_ = true;
   // Sessions end before the state is read, so the file holds their last word.
+  if (pusher_) pusher_->Stop();
   if (listener_) listener_->Stop();
   listener_.reset();
   if (!options_.link.pty_link.empty()) {

@@ -164,6 +164,10 @@ SerialPort::~SerialPort() {
 
 std::vector<std::string> SerialPort::PtyFlags() const { return {"--pty", "--pty-link", link_}; }
 
+std::vector<std::string> SerialPort::PushPtyFlags() const {
+  return {"--push-pty", "--push-pty-link", link_};
+}
+
 Bstr::Bstr(const std::string& text) {
   const auto wide = Wide(text);
   value_ = SysAllocStringLen(wide.data(), static_cast<uint32_t>(wide.size()));

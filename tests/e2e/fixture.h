@@ -111,6 +111,8 @@ class SerialPort {
   int Number() const { return number_; }
   // "--pty --pty-link PATH": the terminal links itself to this port.
   std::vector<std::string> PtyFlags() const;
+  // "--push-pty --push-pty-link PATH": the terminal pushes its events there.
+  std::vector<std::string> PushPtyFlags() const;
 
  private:
   int number_;

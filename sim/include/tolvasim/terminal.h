@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "tolvasim/event_push.h"
 #include "tolvasim/session.h"
 #include "tolvasim/state.h"
 #include "tvlink/terminal.h"
@@ -34,6 +35,8 @@ struct TerminalOptions {
   std::optional<std::filesystem::path> state_file;
   // When set, Stop() writes the state there.
   std::optional<std::filesystem::path> save_to;
+  // Events pushed to a host as they happen; none by default.
+  PushOptions push;
 };
 
 class Terminal {
@@ -52,6 +55,9 @@ class Terminal {
   // "ready pty /dev/pts/7", "ready relay 127.0.0.1:7000 device 1a2b".
   std::string ReadyLine() const;
 
+  // The events pushed so far (0 when it pushes none).
+  uint64_t EventsPushed() const { return pusher_ ? pusher_->Sent() : 0; }
+
   // A copy of the state as it is now, and a way to change it between exchanges.
   TerminalState Snapshot();
   template <typename Function>
@@ -68,6 +74,7 @@ class Terminal {
   TerminalOptions options_;
   std::unique_ptr<SharedState> state_;
   std::unique_ptr<tvlink::TerminalListener> listener_;
+  std::unique_ptr<EventPusher> pusher_;
   bool stopped_ = false;
 };
 
