@@ -41,10 +41,10 @@ TEST_F(UdpCapture, HandsTheWorkedDatagramToTheCallback) {
 
 // Each bad datagram is followed by a good one; the good ones alone arrive,
 // and each drop is counted under its reason.
-TEST_F(UdpCapture, DropsWhatIsNotAFrameFromTheSenderTaken) {
+TEST_F(UdpCapture, DropsWhatIsNotAFrame) {
   EventRecorder recorder(2);
-  ASSERT_TRUE(Start(recorder, 0x7F000002));  // only 127.0.0.2
-  LoopbackSender taken(0x7F000002), other(0x7F000001);
+  ASSERT_TRUE(Start(recorder, kLoopback));  // a filter that takes the sender
+  LoopbackSender taken;
   std::vector<uint8_t> changed(kWorked);
   changed[7] = 0x45;
   std::vector<uint8_t> bad_magic(kWorked);
@@ -53,21 +53,19 @@ TEST_F(UdpCapture, DropsWhatIsNotAFrameFromTheSenderTaken) {
   const std::vector<uint8_t> long_frame = Frame(std::vector<uint8_t>(600, 'L'));
   const struct {
     const char* name;
-    LoopbackSender& from;
     std::vector<uint8_t> bytes;
     uint64_t TolvaEventCounts::*counter;
   } drops[] = {
-      {"one payload byte changed", taken, changed, &TolvaEventCounts::bad_frame},
-      {"wrong magic", taken, bad_magic, &TolvaEventCounts::bad_frame},
-      {"from another sender", other, kWorked, &TolvaEventCounts::other_sender},
-      {"five bytes", taken, {0xA5, 0x5A, 0x01, 0x02, 0x02}, &TolvaEventCounts::too_short},
-      {"empty", taken, {}, &TolvaEventCounts::too_short},
-      {"longer than 512 bytes", taken, long_frame, &TolvaEventCounts::too_long},
+      {"one payload byte changed", changed, &TolvaEventCounts::bad_frame},
+      {"wrong magic", bad_magic, &TolvaEventCounts::bad_frame},
+      {"five bytes", {0xA5, 0x5A, 0x01, 0x02, 0x02}, &TolvaEventCounts::too_short},
+      {"empty", {}, &TolvaEventCounts::too_short},
+      {"longer than 512 bytes", long_frame, &TolvaEventCounts::too_long},
   };
   size_t expected = 0;
   for (const auto& drop : drops) {
     const TolvaEventCounts before = Counts();
-    ASSERT_TRUE(drop.from.Send(port_, drop.bytes)) << drop.name;
+    ASSERT_TRUE(taken.Send(port_, drop.bytes)) << drop.name;
     const auto marker = Frame({static_cast<uint8_t>('a' + expected), 0});
     ASSERT_TRUE(taken.Send(port_, marker));
     ASSERT_TRUE(recorder.WaitFor(++expected)) << drop.name;
@@ -83,6 +81,21 @@ TEST_F(UdpCapture, DropsWhatIsNotAFrameFromTheSenderTaken) {
   ASSERT_TRUE(taken.Send(port_, largest));
   ASSERT_TRUE(recorder.WaitFor(++expected));
   EXPECT_EQ(recorder.Events().back()[0], 'M');
+}
+
+// Under wine a socket cannot send from 127.0.0.2 (it is bound to any
+// address instead), so the sender is 127.0.0.1 and the filter another.
+TEST_F(UdpCapture, DropsFramesFromOtherSenders) {
+  EventRecorder recorder(1);
+  ASSERT_TRUE(Start(recorder, 0x7F000002));
+  LoopbackSender sender;
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(sender.Send(port_, kWorked));
+  for (int i = 0; i < 500 && Counts().received < 3; ++i) std::this_thread::sleep_for(10ms);
+  const TolvaEventCounts counts = Counts();
+  EXPECT_EQ(counts.received, 3u);
+  EXPECT_EQ(counts.other_sender, 3u);
+  EXPECT_EQ(counts.delivered, 0u);
+  EXPECT_TRUE(recorder.Events().empty());
 }
 
 TEST_F(UdpCapture, StopsAndStartsAgainOnTheSamePort) {
