@@ -5,6 +5,8 @@
 // host callback still running) never touches freed memory.
 #pragma once
 
+#include <tolva.h>
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -13,7 +15,6 @@
 #include <thread>
 
 #include "events/capture_settings.h"
-#include <tolva.h>
 
 namespace tolva::events {
 

@@ -4,10 +4,10 @@
 // so that a connect never opens the port capture listens on.
 #pragma once
 
+#include <tolva.h>
+
 #include <atomic>
 #include <cstdint>
-
-#include <tolva.h>
 
 namespace tolva {
 
