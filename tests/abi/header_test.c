@@ -53,6 +53,20 @@ int main(void) {
     return 1;
   }
   if (CheckErrorWords() != 0) return 1;
+  {
+    /* Event capture from C: a mode no capture has is refused; a stop with
+     * none running does nothing; the counts start empty. */
+    TolvaEventCallback callback = NULL;
+    TolvaEventCounts counts;
+    memset(&counts, 0xFF, sizeof counts);
+    if (_StartEventCapture(2, 0, 0, callback, 0) != 0 || TolvaGetEventCounts(&counts) != 1 ||
+        counts.received != 0 || TolvaGetEventCounts(NULL) != 0 ||
+        _GetMachineIP(NULL, 1, NULL) != 0) {
+      printf("event capture and lookup from C\n");
+      return 1;
+    }
+    _StopEventCapture();
+  }
   _DisconnectAll();
   return 0;
 }

@@ -2,14 +2,14 @@
 // tests send, built byte by byte from the frame layout.
 #pragma once
 
+#include <tolva.h>
+
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <string>
 #include <vector>
-
-#include <tolva.h>
 
 namespace events_test {
 

@@ -3,11 +3,11 @@
 // test terminals and whose resolver asks no name server; elsewhere skipped,
 // so that no lookup ever leaves the machine.
 #include <gtest/gtest.h>
+#include <tolva.h>
 
 #include <cstdlib>
 
 #include "bstr_fixture.h"
-#include <tolva.h>
 
 namespace {
 

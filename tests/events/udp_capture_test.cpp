@@ -1,5 +1,6 @@
 // Capture over UDP through the exports, with datagrams sent over loopback.
 #include <gtest/gtest.h>
+#include <tolva.h>
 
 #include <atomic>
 #include <chrono>
@@ -7,7 +8,6 @@
 
 #include "event_recorder.h"
 #include "loopback_sender.h"
-#include <tolva.h>
 
 namespace {
 
