@@ -6,9 +6,6 @@
 namespace tolvasim {
 namespace {
 
-constexpr uint32_t kMaxPrivilege = 4;
-constexpr uint32_t kLastFingerprint = 9;
-
 void EnableCredential(TerminalState& state, tvlink::TerminalLink& link,
                       const tvlink::Command& command) {
   Credential* credential = FindCredential(state, AddressOf(command.parameter));

@@ -113,7 +113,9 @@ void to_json(json& out, const DeviceSection& s) {
              {"clock", {{"shown", HexText(s.clock.shown)}, {"set_at", s.clock.set_at}}},
              {"bell_parameter", s.bell_parameter},
              {"bells", bells},
-             {"long_settings", long_settings}};
+             {"long_settings", long_settings},
+             {"user_capacity", s.user_capacity},
+             {"fingerprint_capacity", s.fingerprint_capacity}};
 }
 
 void from_json(const json& in, DeviceSection& s) {
@@ -153,6 +155,10 @@ void from_json(const json& in, DeviceSection& s) {
       std::copy(record.begin(), record.end(), s.bells[i].begin());
     }
   }
+  if (in.contains("user_capacity")) s.user_capacity = ReadNumber(in.at("user_capacity"));
+  if (in.contains("fingerprint_capacity")) {
+    s.fingerprint_capacity = ReadNumber(in.at("fingerprint_capacity"));
+  }
   if (in.contains("long_settings")) {
     for (const auto& [key, value] : in.at("long_settings").items()) {
       const uint32_t kind = static_cast<uint32_t>(std::stoul(key));
@@ -160,39 +166,6 @@ void from_json(const json& in, DeviceSection& s) {
       if (size == 0) throw std::runtime_error("long_settings: no kind " + key);
       s.long_settings[kind - 1] = FromHex(value.get<std::string>(), size, "long_settings");
     }
-  }
-}
-
-void to_json(json& out, const UsersSection& section) {
-  out = json::array();
-  for (const auto& [enroll_number, user] : section.users) {
-    json credentials = json::array();
-    for (const auto& [backup_number, credential] : user.credentials) {
-      credentials.push_back({{"backup_number", backup_number},
-                             {"enabled", credential.enabled},
-                             {"duress", credential.duress}});
-    }
-    out.push_back({{"enroll_number", enroll_number},
-                   {"privilege", user.privilege},
-                   {"credentials", credentials}});
-  }
-}
-
-void from_json(const json& in, UsersSection& section) {
-  section = UsersSection{};
-  if (!in.is_array()) throw std::runtime_error("users: expected a list");
-  for (const json& entry : in) {
-    User user;
-    if (entry.contains("privilege")) user.privilege = ReadNumber(entry.at("privilege"));
-    if (entry.contains("credentials")) {
-      for (const json& c : entry.at("credentials")) {
-        Credential credential;
-        if (c.contains("enabled")) credential.enabled = c.at("enabled").get<bool>();
-        if (c.contains("duress")) credential.duress = c.at("duress").get<bool>();
-        user.credentials[ReadNumber(c.at("backup_number"))] = credential;
-      }
-    }
-    section.users[ReadNumber(entry.at("enroll_number"))] = user;
   }
 }
 

@@ -8,11 +8,8 @@ namespace {
 
 // What a terminal has room for; the free-place status values count down
 // from these.
-constexpr uint32_t kUserCapacity = 50000;
-constexpr uint32_t kFingerprintCapacity = 10000;
 constexpr uint32_t kGeneralLogCapacity = 100000;
 
-constexpr uint32_t kLastFingerprint = 9;
 constexpr uint32_t kPassword = 10;
 constexpr uint32_t kCard = 11;
 
@@ -54,19 +51,19 @@ uint32_t StatusValue(const TerminalState& state, uint32_t kind) {
   const uint32_t general = logs::HeldRecords(state.general_log, state.identity.identity);
   const uint32_t super = logs::HeldRecords(state.super_log, state.identity.identity);
   const std::array<uint32_t, kStatusCount> values{
-      c.administrators,                            // 1
-      c.users,                                     // 2
-      c.fingerprints,                              // 3
-      c.passwords,                                 // 4
-      super,                                       // 5
-      general,                                     // 6
-      c.cards,                                     // 7
-      c.others,                                    // 8
-      Free(kUserCapacity, c.users),                // 9
-      Free(kFingerprintCapacity, c.fingerprints),  // 10
-      Free(kGeneralLogCapacity, general),          // 11
-      c.disabled,                                  // 12
-      c.duress,                                    // 13
+      c.administrators,                                         // 1
+      c.users,                                                  // 2
+      c.fingerprints,                                           // 3
+      c.passwords,                                              // 4
+      super,                                                    // 5
+      general,                                                  // 6
+      c.cards,                                                  // 7
+      c.others,                                                 // 8
+      Free(state.device.user_capacity, c.users),                // 9
+      Free(state.device.fingerprint_capacity, c.fingerprints),  // 10
+      Free(kGeneralLogCapacity, general),                       // 11
+      c.disabled,                                               // 12
+      c.duress,                                                 // 13
   };
   return kind >= 1 && kind <= kStatusCount ? values[kind - 1] : 0;
 }
@@ -93,10 +90,7 @@ BellVariant BellVariantOf(const TerminalState& state) {
 }
 
 Credential* FindCredential(TerminalState& state, const UserAddress& address) {
-  const auto user = state.users.users.find(address.enroll_number);
-  if (user == state.users.users.end()) return nullptr;
-  const auto credential = user->second.credentials.find(address.backup_number);
-  return credential == user->second.credentials.end() ? nullptr : &credential->second;
+  return FindCredential(state.users, address.enroll_number, address.backup_number);
 }
 
 }  // namespace tolvasim

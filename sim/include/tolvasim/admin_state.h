@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "tolvasim/user_store.h"
+
 namespace tolvasim {
 
 inline constexpr int kSettingCount = 24;
@@ -42,28 +44,16 @@ struct DeviceSection {
   std::array<std::array<uint8_t, 4>, kMaxBellRecords> bells{};
   // Kinds 1..7 as their wire blocks.
   std::array<std::vector<uint8_t>, kLongSettingCount> long_settings;
+  // What the terminal has room for: a write that would go beyond is refused
+  // with reply value 3, and the free-place status values count down from these.
+  uint32_t user_capacity = 50000;
+  uint32_t fingerprint_capacity = 10000;
 
   DeviceSection();  // the factory state; the clock shows the host's local time
 };
 
-struct Credential {
-  bool enabled = true;
-  bool duress = false;  // fingerprints only
-};
-
-struct User {
-  uint32_t privilege = 0;                      // 0..4; 0 is an ordinary user
-  std::map<uint32_t, Credential> credentials;  // by backup number
-};
-
-struct UsersSection {
-  std::map<uint32_t, User> users;  // by enroll number
-};
-
 void to_json(nlohmann::json& json, const DeviceSection& section);
 void from_json(const nlohmann::json& json, DeviceSection& section);
-void to_json(nlohmann::json& json, const UsersSection& section);
-void from_json(const nlohmann::json& json, UsersSection& section);
 
 // The wire size of long setting kind 1..7; 0 for another kind.
 size_t LongSettingBytes(uint32_t kind);
