@@ -278,6 +278,80 @@ TOLVA_API int32_t _GetAllSLogData(int32_t machine, int32_t* terminal, int32_t* m
                                   int32_t* backup_number, int32_t* year, int32_t* month,
                                   int32_t* day, int32_t* hour, int32_t* minute, int32_t* second);
 
+/* ---- Enrollment ----------------------------------------------------------- */
+
+/* One credential of one user, named by the enroll number (1 up to 65535, or
+ * 99999999 on families 2, 3, 4, 7, 8, 10 and 11) and the backup number:
+ *
+ *   0..9    fingerprint templates, 1416 bytes (354 32-bit elements)
+ *   10, 11  password and card, one 32-bit value each
+ *   12, 13  hold no data: only deleted
+ *   14..16  one 32-bit value each
+ *   17      the large record, 27668 bytes (6917 32-bit elements)
+ *
+ * Templates and the large record travel through `data`, the 32-bit slots
+ * through `value`; an argument the slot does not use is not touched (and may
+ * be null). The reads hand the terminal's answer for the user's privilege
+ * back in *privilege.
+ *
+ * VARIANT forms: a read delivers into the VARIANT as follows. VT_BYREF |
+ * VT_I4 (a reference to the caller's first array element): the bytes are
+ * copied where it points, which must hold them. A VT_ARRAY | VT_I4 array of
+ * one dimension: reused when it has the slot's element count, else
+ * re-dimensioned to it keeping its lower bound. Anything else: cleared
+ * (VariantClear) and replaced by a new VT_ARRAY | VT_I4 array with lower
+ * bound 0, which the caller owns and frees with VariantClear. A write takes
+ * the bytes from a one-dimensional VT_ARRAY | VT_I4 array of at least the
+ * slot's size; anything else is refused with last error 4 before anything
+ * is sent.
+ *
+ * Raw forms (ending in 1): data is the caller's memory of the slot's size
+ * (after _DotNET, the address of a pointer to it).
+ *
+ * Last error: 4 for an argument out of range, a null pointer the slot needs,
+ * or a VARIANT a write cannot take; 2 and 3 for send and receive failures; 5
+ * when the terminal refuses, or when a safe-array service fails; 8 when the
+ * terminal has no room for a template; 0 on success. */
+
+/* Reads one credential. `ignored` is not used. */
+TOLVA_API int32_t _GetEnrollData(int32_t machine, int32_t enroll_number, int32_t ignored,
+                                 int32_t backup_number, int32_t* privilege, VARIANT* data,
+                                 int32_t* value);
+TOLVA_API int32_t _GetEnrollData1(int32_t machine, int32_t enroll_number, int32_t backup_number,
+                                  int32_t* privilege, void* data, int32_t* value);
+
+/* Writes one credential with the user's privilege 0..4; a user the terminal
+ * does not hold yet is enrolled. Backup numbers 20..37 name slots 0..17 (for
+ * templates: a write with bit 0 of the slot's sub-code cleared). */
+TOLVA_API int32_t _SetEnrollData(int32_t machine, int32_t enroll_number, int32_t ignored,
+                                 int32_t backup_number, int32_t privilege, VARIANT* data,
+                                 int32_t value);
+TOLVA_API int32_t _SetEnrollData1(int32_t machine, int32_t enroll_number, int32_t backup_number,
+                                  int32_t privilege, void* data, int32_t value);
+
+/* Deletes one credential, backup number 0..17. Slots 14 and 16 are not
+ * deleted on the terminal: the call succeeds without an exchange. Slot 15 is
+ * deleted with the password's sub-code. */
+TOLVA_API int32_t _DeleteEnrollData(int32_t machine, int32_t enroll_number, int32_t ignored,
+                                    int32_t backup_number);
+
+/* Reads the list of enrolled credentials into the machine's bulk record
+ * area (shared with the logs: reading one empties the others). 1 with last
+ * error 0, or 6 when the terminal holds none; 0 on failure, with 3 also when
+ * the terminal announces more than the area holds (1,000,000 narrow or
+ * 666,666 wide records); a read that fails after records began to arrive
+ * leaves the list empty. */
+TOLVA_API int32_t _ReadAllUserID(int32_t machine);
+
+/* Hands out the next entry: enroll number, a second number (on terminals
+ * with 12-byte records the record's own, else the machine number), two
+ * attribute bytes, and the status (status byte with bit 4 set: its low four
+ * bits + 257, else the byte + 1). Returns 1; 0 with last error 6 past the
+ * last entry, 4 for a null pointer or a list read for another machine. */
+TOLVA_API int32_t _GetAllUserID(int32_t machine, int32_t* enroll_number, int32_t* number,
+                                int32_t* first_attribute, int32_t* second_attribute,
+                                int32_t* status);
+
 /* ---- Events and address lookup ----------------------------------------- */
 
 /* The host's event callback: the user value given to _StartEventCapture,

@@ -164,7 +164,7 @@ std::map<uint32_t, User> GenerateUsers(const UserGeneration& generation) {
   std::map<uint32_t, User> users;
   uint32_t enroll_number = 0;
   for (uint32_t i = 0; i < generation.count; ++i) {
-    enroll_number += between(1, widest_gap);
+    enroll_number = i == 0 ? 1 : enroll_number + between(1, widest_gap);
     User& user = users[enroll_number];
     user.privilege = i == 0 ? kMaxPrivilege : (between(0, 99) < 2 ? between(1, 3) : 0);
     user.name = std::string(kGivenNames[between(0, kGivenNames.size() - 1)]) + " " +

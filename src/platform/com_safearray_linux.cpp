@@ -1,7 +1,8 @@
-// One-dimensional SAFEARRAYs. The descriptor (32 bytes) follows a hidden
-// 16-byte header whose last 4 bytes hold the element type, where Windows keeps
-// it too; the elements live in a block of their own so that re-dimensioning
-// leaves the descriptor's address unchanged.
+// SAFEARRAYs of any number of dimensions. The descriptor (24 bytes and 8 per
+// dimension) follows a hidden 16-byte header whose last 4 bytes hold the
+// element type, where Windows keeps it too; the elements live in a block of
+// their own so that re-dimensioning leaves the descriptor's address
+// unchanged. Bounds are stored last dimension first, as on Windows.
 #include <algorithm>
 #include <cstddef>
 #include <cstdlib>
@@ -42,7 +43,23 @@ ArrayBlock* BlockOf(SAFEARRAY* array) {
 // Only arrays made here carry the hidden header; anything else (a host's own
 // descriptor, perhaps on its stack) is refused where the header is needed.
 bool IsOurs(const SAFEARRAY* array) {
-  return array->cDims == 1 && (array->fFeatures & kFeatureHaveVartype) != 0;
+  return array->cDims >= 1 && (array->fFeatures & kFeatureHaveVartype) != 0;
+}
+
+// The elements of all dimensions; false when the product overflows.
+bool ElementCount(uint32_t dims, const SAFEARRAYBOUND* bounds, uint32_t* count) {
+  uint32_t total = 1;
+  for (uint32_t i = 0; i < dims; ++i) {
+    if (__builtin_mul_overflow(total, bounds[i].cElements, &total)) return false;
+  }
+  *count = total;
+  return true;
+}
+
+uint32_t TotalElements(const SAFEARRAY* array) {
+  uint32_t count = 0;
+  // A descriptor made here never overflows; one that does holds nothing.
+  return ElementCount(array->cDims, array->rgsabound, &count) ? count : 0;
 }
 
 VARTYPE VartypeOf(SAFEARRAY* array) { return static_cast<VARTYPE>(BlockOf(array)->vartype); }
@@ -106,10 +123,17 @@ uint32_t ElementSize(VARTYPE vt) {
 
 namespace {
 
-SAFEARRAY* CreateVector(VARTYPE vt, int32_t lower_bound, uint32_t count) {
+// bounds[0] is the first dimension, as SafeArrayCreate takes them.
+SAFEARRAY* CreateArray(VARTYPE vt, uint32_t dims, const SAFEARRAYBOUND* bounds) {
   const uint32_t element_size = ElementSize(vt);
-  if (element_size == 0 || !BoundsFit(lower_bound, count)) return nullptr;
-  auto* block = static_cast<ArrayBlock*>(std::calloc(1, sizeof(ArrayBlock)));
+  if (element_size == 0 || dims == 0 || dims > UINT16_MAX) return nullptr;
+  uint32_t count = 0;
+  if (!ElementCount(dims, bounds, &count)) return nullptr;
+  for (uint32_t i = 0; i < dims; ++i) {
+    if (!BoundsFit(bounds[i].lLbound, bounds[i].cElements)) return nullptr;
+  }
+  const size_t block_size = sizeof(ArrayBlock) + size_t{dims - 1} * sizeof(SAFEARRAYBOUND);
+  auto* block = static_cast<ArrayBlock*>(std::calloc(1, block_size));
   if (block == nullptr) return nullptr;
   void* data = nullptr;
   if (!AllocateElements(count, element_size, &data)) {
@@ -118,26 +142,46 @@ SAFEARRAY* CreateVector(VARTYPE vt, int32_t lower_bound, uint32_t count) {
   }
   block->vartype = vt;
   SAFEARRAY& array = block->descriptor;
-  array.cDims = 1;
+  array.cDims = static_cast<uint16_t>(dims);
   array.fFeatures = kFeatureHaveVartype;
   if (vt == VT_BSTR) array.fFeatures |= kFeatureBstr;
   if (vt == VT_VARIANT) array.fFeatures |= kFeatureVariant;
   array.cbElements = element_size;
   array.pvData = data;
-  array.rgsabound[0] = SAFEARRAYBOUND{count, lower_bound};
+  SAFEARRAYBOUND* stored = &array.rgsabound[0];
+  for (uint32_t i = 0; i < dims; ++i) stored[dims - 1 - i] = bounds[i];
   return &array;
 }
 
+}  // namespace
+
+SAFEARRAY* CreateVector(VARTYPE vt, int32_t lower_bound, uint32_t count) {
+  const SAFEARRAYBOUND bound{count, lower_bound};
+  return CreateArray(vt, 1, &bound);
+}
+
+// Changes the last dimension (stored first), so that the elements of the
+// others keep their places.
 HRESULT RedimArray(SAFEARRAY* array, const SAFEARRAYBOUND* new_bound) {
   if (array == nullptr || new_bound == nullptr) return E_INVALIDARG;
   if (array->cLocks != 0) return DISP_E_ARRAYISLOCKED;
   if (!IsOurs(array) || !BoundsFit(new_bound->lLbound, new_bound->cElements)) return E_INVALIDARG;
-  const uint32_t old_count = array->rgsabound[0].cElements;
-  const uint32_t new_count = new_bound->cElements;
+  SAFEARRAYBOUND* bounds = &array->rgsabound[0];
+  const uint32_t old_count = TotalElements(array);
+  const SAFEARRAYBOUND old_last = bounds[0];
+  bounds[0] = *new_bound;
+  uint32_t new_count = 0;
+  if (!ElementCount(array->cDims, bounds, &new_count)) {
+    bounds[0] = old_last;
+    return E_OUTOFMEMORY;
+  }
   if (new_count != old_count) {
     // A new block first, so that running out of memory leaves the array as it was.
     void* data = nullptr;
-    if (!AllocateElements(new_count, array->cbElements, &data)) return E_OUTOFMEMORY;
+    if (!AllocateElements(new_count, array->cbElements, &data)) {
+      bounds[0] = old_last;
+      return E_OUTOFMEMORY;
+    }
     const uint32_t kept = std::min(old_count, new_count);
     if (kept != 0) std::memcpy(data, array->pvData, size_t{kept} * array->cbElements);
     if (new_count < old_count) {
@@ -146,7 +190,6 @@ HRESULT RedimArray(SAFEARRAY* array, const SAFEARRAYBOUND* new_bound) {
     std::free(array->pvData);
     array->pvData = data;
   }
-  array->rgsabound[0] = *new_bound;
   return S_OK;
 }
 
@@ -164,13 +207,19 @@ HRESULT UnlockArray(SAFEARRAY* array) {
   return S_OK;
 }
 
-}  // namespace
+HRESULT AccessData(SAFEARRAY* array, void** data) {
+  if (data == nullptr) return E_INVALIDARG;
+  const HRESULT locked = LockArray(array);
+  if (locked != S_OK) return locked;
+  *data = array->pvData;
+  return S_OK;
+}
 
 HRESULT DestroyArray(SAFEARRAY* array) {
   if (array == nullptr) return S_OK;
   if (array->cLocks != 0) return DISP_E_ARRAYISLOCKED;
   if (!IsOurs(array)) return E_INVALIDARG;
-  ReleaseElements(VartypeOf(array), array->pvData, 0, array->rgsabound[0].cElements);
+  ReleaseElements(VartypeOf(array), array->pvData, 0, TotalElements(array));
   std::free(array->pvData);
   std::free(BlockOf(array));
   return S_OK;
@@ -181,8 +230,8 @@ HRESULT DestroyArray(SAFEARRAY* array) {
 namespace com = tolva::platform::com;
 
 SAFEARRAY* SafeArrayCreate(VARTYPE vt, uint32_t dims, SAFEARRAYBOUND* bounds) {
-  if (dims != 1 || bounds == nullptr) return nullptr;
-  return com::CreateVector(vt, bounds->lLbound, bounds->cElements);
+  if (bounds == nullptr) return nullptr;
+  return com::CreateArray(vt, dims, bounds);
 }
 
 SAFEARRAY* SafeArrayCreateVector(VARTYPE vt, int32_t lower_bound, uint32_t count) {
@@ -199,13 +248,7 @@ HRESULT SafeArrayLock(SAFEARRAY* array) { return com::LockArray(array); }
 
 HRESULT SafeArrayUnlock(SAFEARRAY* array) { return com::UnlockArray(array); }
 
-HRESULT SafeArrayAccessData(SAFEARRAY* array, void** data) {
-  if (data == nullptr) return E_INVALIDARG;
-  const HRESULT locked = com::LockArray(array);
-  if (locked != S_OK) return locked;
-  *data = array->pvData;
-  return S_OK;
-}
+HRESULT SafeArrayAccessData(SAFEARRAY* array, void** data) { return com::AccessData(array, data); }
 
 HRESULT SafeArrayUnaccessData(SAFEARRAY* array) { return com::UnlockArray(array); }
 

@@ -18,6 +18,11 @@ HRESULT ClearVariant(VARIANT* value);
 
 // Bytes per element of a safe array of this type; 0 for a type no array holds.
 uint32_t ElementSize(VARTYPE vt);
+SAFEARRAY* CreateVector(VARTYPE vt, int32_t lower_bound, uint32_t count);
+HRESULT RedimArray(SAFEARRAY* array, const SAFEARRAYBOUND* new_bound);
+HRESULT LockArray(SAFEARRAY* array);
+HRESULT UnlockArray(SAFEARRAY* array);
+HRESULT AccessData(SAFEARRAY* array, void** data);
 HRESULT DestroyArray(SAFEARRAY* array);
 
 }  // namespace tolva::platform::com

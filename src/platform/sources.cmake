@@ -6,6 +6,6 @@
 # never reaches the transport's own sockets or ports.
 tolva_sources(platform
   settings.cpp
-  PER_PLATFORM bstr codepage critical_section debug_output host_lookup local_time serial_port
+  PER_PLATFORM bstr codepage critical_section debug_output host_lookup local_time safe_array serial_port
                sockets udp_socket
   LINUX_ONLY com_bstr com_variant com_safearray)

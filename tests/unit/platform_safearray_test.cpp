@@ -58,7 +58,7 @@ TEST(PlatformSafeArray, VectorDescriptorLayoutForEachElementType) {
   }
 }
 
-TEST(PlatformSafeArray, CreateTakesOneDimensionOnly) {
+TEST(PlatformSafeArray, CreateTakesAnyNumberOfDimensions) {
   SAFEARRAYBOUND bound{3, 7};
   SAFEARRAY* array = SafeArrayCreate(VT_I4, 1, &bound);
   ASSERT_NE(array, nullptr);
@@ -67,8 +67,42 @@ TEST(PlatformSafeArray, CreateTakesOneDimensionOnly) {
   EXPECT_EQ(upper, 9);
   EXPECT_EQ(SafeArrayDestroy(array), S_OK);
 
-  SAFEARRAYBOUND two[2] = {{3, 0}, {3, 0}};
-  EXPECT_EQ(SafeArrayCreate(VT_I4, 2, two), nullptr);
+  // Given first dimension first; stored last dimension first, as on Windows.
+  SAFEARRAYBOUND two[2] = {{3, 0}, {2, 1}};
+  array = SafeArrayCreate(VT_BSTR, 2, two);
+  ASSERT_NE(array, nullptr);
+  EXPECT_EQ(SafeArrayGetDim(array), 2u);
+  EXPECT_EQ(ReadAt<uint32_t>(array, 24), 2u);
+  EXPECT_EQ(ReadAt<int32_t>(array, 28), 1);
+  EXPECT_EQ(ReadAt<uint32_t>(array, 32), 3u);
+  int32_t lower = -1;
+  EXPECT_EQ(SafeArrayGetLBound(array, 1, &lower), S_OK);
+  EXPECT_EQ(lower, 0);
+  EXPECT_EQ(SafeArrayGetUBound(array, 2, &upper), S_OK);
+  EXPECT_EQ(upper, 2);
+  EXPECT_EQ(SafeArrayGetUBound(array, 3, &upper), DISP_E_BADINDEX);
+  for (int i = 0; i < 6; ++i) Strings(array)[i] = SysAllocString(u"cell");
+
+  // Re-dimensioning changes the last dimension; the others' cells keep their places.
+  SAFEARRAYBOUND grown{4, 1};
+  ASSERT_EQ(SafeArrayRedim(array, &grown), S_OK);
+  EXPECT_EQ(SafeArrayGetUBound(array, 2, &upper), S_OK);
+  EXPECT_EQ(upper, 4);
+  EXPECT_EQ(std::u16string_view(Strings(array)[5]), u"cell");
+  EXPECT_EQ(Strings(array)[6], nullptr);
+  SAFEARRAYBOUND shrunk{1, 1};
+  ASSERT_EQ(SafeArrayRedim(array, &shrunk), S_OK);  // frees cells 3..5
+  EXPECT_EQ(SafeArrayDestroy(array), S_OK);         // frees cells 0..2
+
+  // A VARIANT holding one is cleared like any other.
+  VARIANT value;
+  VariantInit(&value);
+  value.vt = VT_ARRAY | VT_I4;
+  value.parray = SafeArrayCreate(VT_I4, 2, two);
+  EXPECT_EQ(VariantClear(&value), S_OK);
+
+  SAFEARRAYBOUND huge[2] = {{65536, 0}, {65536, 0}};
+  EXPECT_EQ(SafeArrayCreate(VT_I4, 2, huge), nullptr);  // 2^32 elements
   EXPECT_EQ(SafeArrayCreate(VT_I4, 0, &bound), nullptr);
   EXPECT_EQ(SafeArrayCreate(VT_I4, 1, nullptr), nullptr);
 }

@@ -117,11 +117,12 @@ std::unique_ptr<Connection> ConnectRelay(const std::string& relay, const std::st
 
 #ifndef _WIN32
 // The built-in terminal when no --sim-args name another: family 3, version
-// 0x312, with logs to download, made up from fixed seeds so that every run
-// shows the same records.
+// 0x312, with logs to download and a few users with credentials, made up
+// from fixed seeds so that every run shows the same ones.
 constexpr char kBuiltInTerminalState[] = R"({
   "format": 1,
   "identity": { "family": 3, "version": "0x312" },
+  "users": { "generate": { "count": 8, "seed": 3, "templates": 2 } },
   "general_log": { "generate": { "count": 1000, "seed": 1 } },
   "super_log": { "generate": { "count": 20, "seed": 2 } }
 })";

@@ -14,16 +14,10 @@
 #include "admin_call.h"
 #include "command.h"
 #include "last_error.h"
+#include "progress.h"
+#include "table.h"
 
-#ifdef _WIN32
-#include <io.h>
-#define TOLVACTL_ISATTY(fd) _isatty(fd)
-#define TOLVACTL_FILENO(file) _fileno(file)
-#else
-#include <unistd.h>
-#define TOLVACTL_ISATTY(fd) isatty(fd)
-#define TOLVACTL_FILENO(file) fileno(file)
-#endif
+using tolvactl::Columns;
 
 namespace {
 
@@ -35,12 +29,6 @@ struct LogOptions {
   bool new_only = false, all = false, csv = false;
   std::vector<int32_t> from;
   std::string out;
-};
-
-// One log's columns, and how each record turns into their values.
-struct Columns {
-  std::vector<std::string> names;
-  std::vector<std::vector<std::string>> rows;
 };
 
 std::string TimeText(const int32_t* t) {
@@ -75,36 +63,6 @@ Columns Drain(Log log, int32_t machine) {
   return columns;
 }
 
-void PrintTable(std::ostream& out, const Columns& columns) {
-  std::vector<size_t> widths;
-  for (const std::string& name : columns.names) widths.push_back(name.size());
-  for (const auto& row : columns.rows) {
-    for (size_t i = 0; i < row.size(); ++i) widths[i] = std::max(widths[i], row[i].size());
-  }
-  auto line = [&](const std::vector<std::string>& cells) {
-    std::string text;
-    for (size_t i = 0; i < cells.size(); ++i) {
-      if (i != 0) text += "  ";
-      // Numbers right-aligned, the time (last column) left-aligned.
-      const std::string pad(widths[i] - cells[i].size(), ' ');
-      text += i + 1 == cells.size() ? cells[i] + pad : pad + cells[i];
-    }
-    while (!text.empty() && text.back() == ' ') text.pop_back();
-    out << text << '\n';
-  };
-  line(columns.names);
-  for (const auto& row : columns.rows) line(row);
-}
-
-void PrintCsv(std::ostream& out, const Columns& columns) {
-  auto line = [&](const std::vector<std::string>& cells) {
-    for (size_t i = 0; i < cells.size(); ++i) out << (i ? "," : "") << cells[i];
-    out << '\n';
-  };
-  line(columns.names);
-  for (const auto& row : columns.rows) line(row);
-}
-
 void PrintJson(std::ostream& out, Log log, const Columns& columns) {
   nlohmann::ordered_json records = nlohmann::ordered_json::array();
   for (const auto& row : columns.rows) {
@@ -124,65 +82,13 @@ void PrintJson(std::ostream& out, Log log, const Columns& columns) {
   out << document.dump(2) << '\n';
 }
 
-// A bar on standard error fed by the transport's trace hook: the block
-// bytes received so far and how fast they come. The hook runs on the thread
-// doing the I/O, which here is ours.
-class Progress {
- public:
-  Progress() : start_(std::chrono::steady_clock::now()) {
-    active_ = TOLVACTL_ISATTY(TOLVACTL_FILENO(stderr)) != 0;
-    if (!active_) return;
-    active_ =
-        _SetTranseiveCallback(reinterpret_cast<intptr_t>(&Progress::OnFrame),
-                              reinterpret_cast<intptr_t>(this), TVLINK_TRACE_RECEIVED, 0) != 0;
-  }
-  ~Progress() {
-    if (!active_) return;
-    _SetTranseiveCallback(0, 0, 0, 0);
-    if (drawn_) std::fputs("\r\033[K", stderr);
-  }
-  Progress(const Progress&) = delete;
-  Progress& operator=(const Progress&) = delete;
-
- private:
-  static void OnFrame(intptr_t context, int32_t direction, int32_t kind, uint32_t bytes) {
-    auto* self = reinterpret_cast<Progress*>(context);
-    if (direction != TVLINK_TRACE_DIRECTION_RECEIVED || kind != TVLINK_FRAME_BLOCK) return;
-    self->bytes_ += bytes;
-    self->Draw();
-  }
-
-  void Draw() {
-    const auto now = std::chrono::steady_clock::now();
-    if (drawn_ && now - last_ < std::chrono::milliseconds(100)) return;
-    last_ = now;
-    drawn_ = true;
-    const double seconds = std::chrono::duration<double>(now - start_).count();
-    const double megabytes = static_cast<double>(bytes_) / 1e6;
-    // The bar fills one cell per 250 KB and wraps: the total is the
-    // terminal's to know until the read ends.
-    constexpr int kCells = 32;
-    const int filled = static_cast<int>(bytes_ / 250'000 % (kCells + 1));
-    std::string bar(static_cast<size_t>(filled), '#');
-    bar.resize(kCells, '.');
-    std::fprintf(stderr, "\rreceiving [%s] %7.2f MB  %6.2f MB/s", bar.c_str(), megabytes,
-                 seconds > 0 ? megabytes / seconds : 0.0);
-    std::fflush(stderr);
-  }
-
-  bool active_ = false;
-  bool drawn_ = false;
-  uint64_t bytes_ = 0;
-  std::chrono::steady_clock::time_point start_, last_;
-};
-
 // Runs the read the flags ask for; true when records arrived, false (with
 // the library's reason) when the terminal had none to give.
 bool Read(Log log, Selection selection, const std::vector<int32_t>& from, int32_t machine,
           std::string* nothing_reason) {
   int32_t result = 0;
   {
-    Progress progress;
+    tolvactl::Progress progress;
     const bool general = log == Log::General;
     switch (selection) {
       case Selection::New:
@@ -259,9 +165,9 @@ TOLVACTL_COMMAND(logs) {
     } else if (globals.json) {
       PrintJson(out, log, columns);
     } else if (options.csv) {
-      PrintCsv(out, columns);
+      tolvactl::PrintCsv(out, columns);
     } else {
-      PrintTable(out, columns);
+      tolvactl::PrintTable(out, columns);
     }
     if (!options.out.empty()) {
       if (!file.flush()) throw tolvactl::Failure("cannot write " + options.out);

@@ -1,0 +1,23 @@
+// Over the library's own services (linux/safearray.cpp, linux/variant.cpp),
+// by their hidden names.
+#include "linux/com_internal.h"
+#include "safe_array.h"
+
+namespace tolva::platform {
+
+SAFEARRAY* ArrayCreateVector(VARTYPE vt, int32_t lower_bound, uint32_t count) {
+  return com::CreateVector(vt, lower_bound, count);
+}
+
+HRESULT ArrayRedim(SAFEARRAY* array, int32_t lower_bound, uint32_t count) {
+  const SAFEARRAYBOUND bound{count, lower_bound};
+  return com::RedimArray(array, &bound);
+}
+
+HRESULT ArrayAccessData(SAFEARRAY* array, void** data) { return com::AccessData(array, data); }
+
+HRESULT ArrayUnaccessData(SAFEARRAY* array) { return com::UnlockArray(array); }
+
+HRESULT ClearVariantValue(VARIANT* value) { return com::ClearVariant(value); }
+
+}  // namespace tolva::platform

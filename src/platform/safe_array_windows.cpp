@@ -1,0 +1,21 @@
+// Over oleaut32.
+#include "safe_array.h"
+
+namespace tolva::platform {
+
+SAFEARRAY* ArrayCreateVector(VARTYPE vt, int32_t lower_bound, uint32_t count) {
+  return SafeArrayCreateVector(vt, lower_bound, count);
+}
+
+HRESULT ArrayRedim(SAFEARRAY* array, int32_t lower_bound, uint32_t count) {
+  SAFEARRAYBOUND bound{count, lower_bound};
+  return SafeArrayRedim(array, &bound);
+}
+
+HRESULT ArrayAccessData(SAFEARRAY* array, void** data) { return SafeArrayAccessData(array, data); }
+
+HRESULT ArrayUnaccessData(SAFEARRAY* array) { return SafeArrayUnaccessData(array); }
+
+HRESULT ClearVariantValue(VARIANT* value) { return VariantClear(value); }
+
+}  // namespace tolva::platform
