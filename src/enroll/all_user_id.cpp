@@ -1,6 +1,6 @@
 // The user-list exports: _ReadAllUserID reads the list, _GetAllUserID hands
 // out one entry per call.
-#include "commands/machine_call.h"
+#include "frame/machine_call.h"
 #include "user_id_list.h"
 
 using namespace tolva;

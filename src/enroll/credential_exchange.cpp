@@ -3,12 +3,12 @@
 #include <array>
 #include <cstring>
 
-#include "commands/enroll_number_limit.h"
-#include "commands/machine_call.h"
+#include "connection/exchange.h"
 #include "enroll_slots.h"
 #include "frame/last_error.h"
-#include "transport/exchange.h"
-#include "transport/user_address.h"
+#include "frame/machine_call.h"
+#include "terminal/enroll_number_limit.h"
+#include "terminal/user_address.h"
 
 namespace tolva::enroll {
 namespace {

@@ -1,7 +1,7 @@
 // The credential exports: _GetEnrollData, _SetEnrollData and their raw twins
 // _GetEnrollData1 and _SetEnrollData1, and _DeleteEnrollData.
-#include "commands/machine_call.h"
 #include "credential_exchange.h"
+#include "frame/machine_call.h"
 #include "host_data.h"
 
 using namespace tolva;

@@ -2,8 +2,8 @@
 
 #include <array>
 
+#include "connection/timeouts.h"
 #include "frame/machine_context.h"
-#include "transport/timeouts.h"
 
 namespace tolva::enroll {
 namespace {

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "transport/command_codes.h"
+#include "connection/command_codes.h"
 
 namespace tolva::enroll {
 

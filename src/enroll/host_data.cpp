@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "commands/machine_call.h"
+#include "frame/machine_call.h"
 #include "variant_array.h"
 
 namespace tolva::enroll {

@@ -2,9 +2,9 @@
 // VARIANT, or raw memory (behind one more pointer after _DotNET).
 #pragma once
 
-#include <cstdint>
+#include <tolva_com.h>
 
-#include "tolva_com.h"
+#include <cstdint>
 
 namespace tolva::enroll {
 

@@ -1,17 +1,14 @@
 #include "user_id_list.h"
 
+#include "connection/exchange.h"
+#include "connection/tvlink_adapter.h"
 #include "frame/last_error.h"
-#include "logs/bulk_area.h"
+#include "terminal/bulk_area.h"
 #include "terminal/little_endian.h"
-#include "transport/exchange.h"
-#include "transport/transport_api.h"
 #include "user_list_forms.h"
 
 namespace tolva::enroll {
 namespace {
-
-using logs::ClaimBulkArea;
-using logs::FitsBulkArea;
 
 constexpr uint16_t kCountSubCode = 0;
 constexpr uint16_t kRecordsSubCode = 1;

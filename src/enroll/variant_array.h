@@ -2,9 +2,9 @@
 // array of 32-bit integers.
 #pragma once
 
-#include <cstdint>
+#include <tolva_com.h>
 
-#include "tolva_com.h"
+#include <cstdint>
 
 namespace tolva::enroll {
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "tolva_com.h"
+#include <tolva_com.h>
 
 namespace tolva::platform {
 

@@ -1,7 +1,7 @@
-// Over the library's own services (linux/safearray.cpp, linux/variant.cpp),
+// Over the library's own services (com_safearray_linux.cpp, com_variant_linux.cpp),
 // by their hidden names.
-#include "linux/com_internal.h"
-#include "safe_array.h"
+#include "platform/com_services.h"
+#include "platform/safe_array.h"
 
 namespace tolva::platform {
 

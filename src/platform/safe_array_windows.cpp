@@ -1,5 +1,5 @@
 // Over oleaut32.
-#include "safe_array.h"
+#include "platform/safe_array.h"
 
 namespace tolva::platform {
 

@@ -1,10 +1,10 @@
 #include "progress.h"
 
+#include <tolva.h>
+#include <tvlink.h>
+
 #include <cstdio>
 #include <string>
-
-#include "tolva.h"
-#include "tvlink.h"
 
 #ifdef _WIN32
 #include <io.h>
