@@ -302,6 +302,44 @@ const std::vector<Export>& AdministrationExports() {
        }},
       {"_PowerOnAllDevice", Results::kZeroOrOne,
        [](Rng&, int32_t, int32_t, int32_t) { return _PowerOnAllDevice(kMachine); }},
+      {"_GetEnrollData1", Results::kZeroOrOne,
+       [](Rng& r, int32_t, int32_t, int32_t) {
+         std::vector<uint8_t> data(27668);
+         int32_t privilege = 0, value = 0;
+         return _GetEnrollData1(kMachine, EnrollNumber(r), static_cast<int32_t>(r.Below(18)),
+                                &privilege, data.data(), &value);
+       }},
+      {"_GetEnrollData", Results::kZeroOrOne,
+       [](Rng& r, int32_t, int32_t, int32_t) {
+         VARIANT data;
+         VariantInit(&data);
+         int32_t privilege = 0, value = 0;
+         const int32_t result =
+             _GetEnrollData(kMachine, EnrollNumber(r), 0, static_cast<int32_t>(r.Below(18)),
+                            &privilege, &data, &value);
+         VariantClear(&data);
+         return result;
+       }},
+      {"_SetEnrollData1", Results::kZeroOrOne,
+       [](Rng& r, int32_t, int32_t, int32_t) {
+         std::vector<uint8_t> data(27668, 0x5A);
+         return _SetEnrollData1(kMachine, EnrollNumber(r), static_cast<int32_t>(r.Below(38)),
+                                static_cast<int32_t>(r.Below(5)), data.data(),
+                                static_cast<int32_t>(r.Value()));
+       }},
+      {"_DeleteEnrollData", Results::kZeroOrOne,
+       [](Rng& r, int32_t, int32_t, int32_t) {
+         return _DeleteEnrollData(kMachine, EnrollNumber(r), 0, static_cast<int32_t>(r.Below(18)));
+       }},
+      {"_ReadAllUserID", Results::kZeroOrOne,
+       [](Rng&, int32_t, int32_t, int32_t) {
+         const int32_t result = _ReadAllUserID(kMachine);
+         // Never more entries than the area holds.
+         int32_t p[5];
+         uint32_t entries = 0;
+         while (_GetAllUserID(kMachine, &p[0], &p[1], &p[2], &p[3], &p[4]) == 1) ++entries;
+         return entries <= 1000000 ? result : -1;
+       }},
   };
   return exports;
 }
