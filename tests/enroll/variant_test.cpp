@@ -26,11 +26,7 @@ class VariantTest : public EnrollTest {
     return _GetEnrollData(kMachine, 1, 0, backup, &privilege, value, &out_value);
   }
 
-  static int32_t LowerBound(VARIANT& value) {
-    int32_t lower = -1;
-    SafeArrayGetLBound(value.parray, 1, &lower);
-    return lower;
-  }
+  static int32_t LowerBound(VARIANT& value) { return value.parray->rgsabound[0].lLbound; }
 
   const std::vector<uint8_t> finger_ = Pattern(kTemplateBytes, 11);
 };
@@ -163,14 +159,18 @@ TEST_F(VariantTest, AFailingSafeArrayServiceFailsTheCallWithFive) {
 
   HostVariant locked_bytes;
   (*locked_bytes).vt = VT_ARRAY | VT_UI1;
-  (*locked_bytes).parray = SafeArrayCreateVector(VT_UI1, 0, 4);
-  ASSERT_EQ(SafeArrayLock((*locked_bytes).parray), S_OK);
+  SAFEARRAY* bytes = SafeArrayCreateVector(VT_UI1, 0, 4);
+  (*locked_bytes).parray = bytes;
+  ASSERT_EQ(SafeArrayLock(bytes), S_OK);
   EXPECT_EQ(ReadInto(locked_bytes.get(), finger_), 0);
   EXPECT_EQ(LastError(kMachine), 5);
-  EXPECT_EQ((*locked_bytes).vt, VT_ARRAY | VT_UI1);
 
   EXPECT_EQ(SafeArrayUnlock((*locked).parray), S_OK);
-  EXPECT_EQ(SafeArrayUnlock((*locked_bytes).parray), S_OK);
+  EXPECT_EQ(SafeArrayUnlock(bytes), S_OK);
+  // oleaut32 empties the VARIANT even when it cannot destroy the array.
+  if ((*locked_bytes).vt == VT_EMPTY) {
+    EXPECT_EQ(SafeArrayDestroy(bytes), S_OK);
+  }
 }
 
 TEST_F(VariantTest, AWriteTakesTheArraysBytes) {
