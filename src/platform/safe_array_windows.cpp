@@ -3,8 +3,12 @@
 
 namespace tolva::platform {
 
+// Made with SafeArrayCreate rather than SafeArrayCreateVector, whose
+// descriptor and data share one block: a host may re-dimension what it
+// receives.
 SAFEARRAY* ArrayCreateVector(VARTYPE vt, int32_t lower_bound, uint32_t count) {
-  return SafeArrayCreateVector(vt, lower_bound, count);
+  SAFEARRAYBOUND bound{count, lower_bound};
+  return SafeArrayCreate(vt, 1, &bound);
 }
 
 HRESULT ArrayRedim(SAFEARRAY* array, int32_t lower_bound, uint32_t count) {
