@@ -3,9 +3,9 @@
 // hidden names). Each returns S_OK or the service's failure code.
 #pragma once
 
-#include <cstdint>
-
 #include <tolva_com.h>
+
+#include <cstdint>
 
 namespace tolva::platform {
 
