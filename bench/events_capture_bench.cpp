@@ -86,15 +86,18 @@ BENCHMARK(BM_PushedFrames)
 void BM_HighestLosslessRate(benchmark::State& state) {
   for (auto _ : state) {
     double best = 0;
+    double first_loss = 0;  // the rate that lost frames; 0: the sender ran out first
     for (double rate = 50'000; rate <= 3'200'000; rate *= 2) {
       const Outcome outcome = Push(rate, 2);
       const bool kept_up =
           static_cast<double>(outcome.sent) >= rate * 2 * 0.99 && outcome.seconds < 2 * 1.5;
       if (outcome.delivered == outcome.sent)
         best = static_cast<double>(outcome.sent) / outcome.seconds;
+      if (outcome.delivered != outcome.sent) first_loss = rate;
       if (outcome.delivered != outcome.sent || !kept_up) break;
     }
     state.counters["lossless_per_s"] = best;
+    state.counters["lossy_at_per_s"] = first_loss;
   }
 }
 BENCHMARK(BM_HighestLosslessRate)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();

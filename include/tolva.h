@@ -415,7 +415,8 @@ typedef struct TolvaEventCounts {
   uint64_t too_long;      /* UDP: longer than 512 bytes */
   uint64_t too_short;     /* UDP: shorter than 6 bytes; serial: cut short by 300 ms of silence */
   uint64_t overflow;      /* UDP: lost in a full receive queue, where the system reports it
-                             (Linux); not part of received */
+                             (Linux, with the next datagram it queues); not part of
+                             received */
   uint64_t skipped_bytes; /* serial: bytes outside any frame */
 } TolvaEventCounts;
 
