@@ -48,6 +48,25 @@ TEST(Options, LinksKeysAndFaults) {
   EXPECT_EQ(One({}).link.kind, LinkChoice::Kind::kTcp);
 }
 
+TEST(Options, EventPushing) {
+  const TerminalOptions udp =
+      One({"--push-udp", "127.0.0.1:5005", "--push-rate", "50", "--push-count", "7", "--push-fault",
+           "bad-checksum:3", "--push-fault", "short"});
+  EXPECT_EQ(udp.push.channel, PushOptions::Channel::kUdp);
+  EXPECT_EQ(udp.push.address, "127.0.0.1");
+  EXPECT_EQ(udp.push.port, 5005);
+  EXPECT_EQ(udp.push.rate, 50);
+  EXPECT_EQ(udp.push.count, 7u);
+  EXPECT_EQ(udp.push.faults, (std::vector<std::pair<PushFault, uint64_t>>{
+                                 {PushFault::kBadChecksum, 3}, {PushFault::kShort, 0}}));
+  const TerminalOptions pty = One({"--push-pty", "--push-pty-link", "/tmp/p", "--push-burst", "9"});
+  EXPECT_EQ(pty.push.channel, PushOptions::Channel::kPty);
+  EXPECT_EQ(pty.push.pty_link, "/tmp/p");
+  EXPECT_EQ(pty.push.rate, 0) << "a burst goes as fast as it can";
+  EXPECT_EQ(pty.push.count, 9u);
+  EXPECT_EQ(One({}).push.channel, PushOptions::Channel::kNone);
+}
+
 TEST(Options, SeveralTerminals) {
   // Program flags do not describe a terminal of their own.
   const CommandLine line =
@@ -79,6 +98,13 @@ TEST(Options, BadFlagsAreExplained) {
       {"--save"},
       {"--no-such-flag"},
       {"--terminal", "--type x"},
+      {"--push-burst", "3"},
+      {"--push-udp", "127.0.0.1:9", "--push-pty"},
+      {"--push-pty-link", "/tmp/x"},
+      {"--push-udp", "127.0.0.1:9", "--push-fault", "sideways"},
+      {"--push-udp", "127.0.0.1:9", "--push-fault", "gap:x"},
+      {"--push-udp", "127.0.0.1:9", "--push-burst", "3", "--push-rate", "5"},
+      {"--push-udp", "127.0.0.1:9", "--push-rate", "0"},
   };
   for (const auto& arguments : bad) {
     std::string joined;
