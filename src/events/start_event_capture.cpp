@@ -20,7 +20,6 @@ int32_t _StartEventCapture(int32_t mode, int32_t address_or_port, int32_t port_o
         mode != static_cast<int32_t>(CaptureMode::Serial)) {
       return 0;
     }
-    settings.Running.store(1);
     settings.Mode.store(mode);
     settings.Callback.store(callback);
     settings.UserValue.store(user_value);
@@ -38,6 +37,8 @@ int32_t _StartEventCapture(int32_t mode, int32_t address_or_port, int32_t port_o
       settings.SerialPort.store(address_or_port);
       settings.BaudRate.store(port_or_baud);
     }
+    // Set last: a connect that sees it set sees this capture's mode and port.
+    settings.Running.store(1);
     ResetCounts();
     return LaunchCapture(settings) ? 1 : 0;
   });
