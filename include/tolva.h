@@ -352,6 +352,107 @@ TOLVA_API int32_t _GetAllUserID(int32_t machine, int32_t* enroll_number, int32_t
                                 int32_t* first_attribute, int32_t* second_attribute,
                                 int32_t* status);
 
+/* ---- Tagged text ---------------------------------------------------------- */
+
+/* A tagged text is a flat list of elements <Tag>value</Tag>, each followed by
+ * CR LF, held in a BSTR variable; `xml` is the variable's address (BSTR
+ * in/out), `tag` a BSTR by value. The helpers work on the text converted to
+ * the calling thread's ANSI code page (to its first NUL) and take no machine
+ * number. Reading finds the first element of that name anywhere in the text
+ * (names are case-sensitive; "<Tag  >" with trailing blanks counts).
+ *
+ * A field that is missing, or binary that is not an even number of
+ * hexadecimal digits, cannot be delivered; the reader then reports status
+ * TOLVA_XML_FIELD_FAILURE:
+ *   Windows: as a structured exception with that code, raised out of the
+ *            export (catch it with __try/__except; .NET sees an
+ *            SEHException, Python ctypes an OSError). Nothing else ever
+ *            leaves an export.
+ *   Linux:   the export returns 0 and TolvaXmlFieldStatus() (tolva_com.h)
+ *            answers the status on the calling thread until its next
+ *            reader call; with TOLVA_XML_FIELD_FAILURE=throw in the
+ *            environment a tolva::XmlFieldError is thrown instead.
+ * docs/xml.md has the details. */
+#define TOLVA_XML_FIELD_FAILURE 0x84440001u
+
+/* The integer value of the field ("%d" text; leading white space, a sign,
+ * digits up to the first other byte; only the first 19 bytes count). 0 when
+ * xml is null. _XML_ParseLong is the same function. */
+TOLVA_API int32_t _XML_ParseInt(BSTR* xml, BSTR tag);
+TOLVA_API int32_t _XML_ParseLong(BSTR* xml, BSTR tag);
+
+/* 1 when the field's integer value is not 0, else 0 ("true" reads 0). */
+TOLVA_API int32_t _XML_ParseBoolean(BSTR* xml, BSTR tag);
+
+/* The field as text, "&lt;" and "&gt;" decoded, at most 16384 bytes of it,
+ * into *value (BSTR out). 1 on success; 0 when xml or value is null. */
+TOLVA_API int32_t _XML_ParseString(BSTR* xml, BSTR tag, BSTR* value);
+
+/* Decodes the field's hexadecimal pairs into data, at most length bytes;
+ * bytes of data beyond those decoded are left as they were. data is raw
+ * memory (after _DotNET, the address of a pointer to it). 1 on success; 0
+ * when xml or data is null. _XML_ParseBinaryWord and _XML_ParseBinaryLong
+ * are the same function: length counts bytes for all three. */
+TOLVA_API int32_t _XML_ParseBinaryByte(BSTR* xml, BSTR tag, void* data, int32_t length);
+TOLVA_API int32_t _XML_ParseBinaryWord(BSTR* xml, BSTR tag, void* data, int32_t length);
+TOLVA_API int32_t _XML_ParseBinaryLong(BSTR* xml, BSTR tag, void* data, int32_t length);
+
+/* The UTF-16 text (low byte first) in the first length bytes of a binary
+ * field, up to its first NUL, into *text (BSTR out). 1 on success; 0 when xml
+ * or text is null. */
+TOLVA_API int32_t _XML_ParseBinaryUnicode(BSTR* xml, BSTR tag, BSTR* text, int32_t length);
+
+/* The byte string in the first length bytes of a binary field, up to its
+ * first NUL, converted from the thread's ANSI code page into *text (BSTR
+ * out). 1 on success; 0 when xml or text is null. */
+TOLVA_API int32_t _XML_ParseMultiUnicode(BSTR* xml, BSTR tag, BSTR* text, int32_t length);
+
+/* The Add helpers append <tag>value</tag> CR LF to the text and store the
+ * result in *xml as a new BSTR; the string *xml held before is not freed
+ * (it stays the caller's). The text never grows past 524288 bytes: an
+ * element that does not fit is written as far as it fits, the text is
+ * still stored, and the helper returns 0. 1 when the whole element was
+ * written; 0 and nothing changed when xml is null. */
+
+/* "%d" of value. _XML_AddLong is the same function. */
+TOLVA_API int32_t _XML_AddInt(BSTR* xml, BSTR tag, int32_t value);
+TOLVA_API int32_t _XML_AddLong(BSTR* xml, BSTR tag, int32_t value);
+
+/* 1 for any non-zero value, else 0. */
+TOLVA_API int32_t _XML_AddBoolean(BSTR* xml, BSTR tag, int32_t value);
+
+/* value (BSTR in by value, null: empty) with '<' and '>' written as "&lt;"
+ * and "&gt;". */
+TOLVA_API int32_t _XML_AddString(BSTR* xml, BSTR tag, BSTR value);
+
+/* length bytes of data as upper-case hexadecimal pairs. data is raw memory
+ * (after _DotNET, the address of a pointer to it); a null data with a
+ * non-zero length, or a negative length, returns 0 with nothing changed.
+ * _XML_AddBinaryWord and _XML_AddBinaryLong are the same function. */
+TOLVA_API int32_t _XML_AddBinaryByte(BSTR* xml, BSTR tag, void* data, int32_t length);
+TOLVA_API int32_t _XML_AddBinaryWord(BSTR* xml, BSTR tag, void* data, int32_t length);
+TOLVA_API int32_t _XML_AddBinaryLong(BSTR* xml, BSTR tag, void* data, int32_t length);
+
+/* The UTF-16 units of *value (address of a BSTR; null or a null BSTR:
+ * empty) up to its first NUL, low byte first, as hexadecimal: "AB" becomes
+ * 41004200. */
+TOLVA_API int32_t _XML_AddBinaryUnicode(BSTR* xml, BSTR tag, BSTR* value);
+
+/* Sends the tagged-text request in *xml (BSTR in/out) to a terminal and
+ * stores its tagged-text response in *xml as a new BSTR (the request string
+ * stays the caller's). The request's "MachineID" field names the connection
+ * the request travels on; `machine` names the context whose family and last
+ * error are used. 1 when a response was received. 0 when machine has no
+ * connection (nothing else happens), when the request has no "MachineID"
+ * (last error 5, nothing sent), or the exchange failed (2, 3 or 5; *xml
+ * keeps the request). On the two name-translating models (family 3 version
+ * 0x312, family 2 version 0x12) a "SetUserName" request gains a "NameInfo"
+ * field rendered from its "UserName", and a "GetUserName" response gains a
+ * "UserName" field decoded from the terminal's "UserNameA"; there a request
+ * without "REQUEST", or a SetUserName without "UserName", reports
+ * TOLVA_XML_FIELD_FAILURE as the readers do. */
+TOLVA_API int32_t _GeneralOperationXML(int32_t machine, BSTR* xml);
+
 /* ---- Events and address lookup ----------------------------------------- */
 
 /* The host's event callback: the user value given to _StartEventCapture,

@@ -122,8 +122,35 @@ TOLVA_COM_API HRESULT SafeArrayGetLBound(SAFEARRAY* array, uint32_t dim, int32_t
 TOLVA_COM_API HRESULT SafeArrayGetUBound(SAFEARRAY* array, uint32_t dim, int32_t* bound);
 TOLVA_COM_API HRESULT SafeArrayGetVartype(SAFEARRAY* array, VARTYPE* vt);
 
+/* Where Windows raises a structured exception out of a tagged-text reader
+ * (tolva.h, TOLVA_XML_FIELD_FAILURE), Linux has nothing a C or Python host
+ * could catch: the reader returns 0 and this answers 0x84440001 on the
+ * calling thread until the thread's next reader call, which sets it to 0 or
+ * to the status again. */
+TOLVA_COM_API uint32_t TolvaXmlFieldStatus(void);
+
 #ifdef __cplusplus
 }
+
+#include <exception>
+
+namespace tolva {
+
+/* Thrown by the tagged-text readers in place of the status when the
+ * environment holds TOLVA_XML_FIELD_FAILURE=throw, for C++ hosts. */
+class XmlFieldError : public std::exception {
+ public:
+  explicit XmlFieldError(uint32_t status) noexcept : status_(status) {}
+  const char* what() const noexcept override {
+    return "tagged-text field missing or malformed (0x84440001)";
+  }
+  uint32_t status() const noexcept { return status_; }
+
+ private:
+  uint32_t status_;
+};
+
+}  // namespace tolva
 #endif
 #endif /* _WIN32 */
 #endif /* TOLVA_COM_H */

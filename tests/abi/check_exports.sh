@@ -32,7 +32,7 @@ compare header map
 if [ "$platform" = linux ]; then
   nm -D --defined-only "$library" | awk '{print $3" "$1}' | sort >"$tmp/symbols"
   # The COM services of tolva_com.h are exported too on Linux.
-  grep -E '^TOLVA_COM_API' "$(dirname "$header")/tolva_com.h" | grep -oE '\b(Sys|Variant|SafeArray)[A-Za-z]+\(' | tr -d '(' |
+  grep -E '^TOLVA_COM_API' "$(dirname "$header")/tolva_com.h" | grep -oE '\b(Sys|Variant|SafeArray|Tolva)[A-Za-z]+\(' | tr -d '(' |
     sort -u >"$tmp/com"
   awk '{print $1}' "$tmp/symbols" | sort >"$tmp/exported"
   sort -u "$tmp/header" "$tmp/com" >"$tmp/expected"

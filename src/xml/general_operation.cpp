@@ -1,0 +1,110 @@
+// _GeneralOperationXML: one tagged-text request to a terminal, its tagged-text
+// response back in the host's variable. The library reads only "MachineID"
+// (and, on the two name-translating models, "REQUEST"); everything else is
+// the terminal's business.
+#include <string>
+#include <vector>
+
+#include "field_failure.h"
+#include "frame/last_error.h"
+#include "frame/machine_registry.h"
+#include "name_translation.h"
+#include "tagged_text.h"
+#include "text_bytes.h"
+#include "tolva.h"
+#include "transport/exchange.h"
+#include "value_codec.h"
+
+using namespace tolva;
+using namespace tolva::xml;
+
+namespace {
+
+// Far above any response a terminal sends (they fit the 512 KiB working
+// buffer), and low enough that a corrupt length cannot exhaust memory.
+constexpr uint32_t kMaxResponseBytes = 16u << 20;
+
+enum class UserNameRequest { None, Set, Get };
+
+// What REQUEST asks of a name-translating model; false when it is missing.
+bool ReadUserNameRequest(const std::string& request, UserNameRequest& kind) {
+  const std::optional<std::string_view> field = FindField(request, "REQUEST");
+  if (!field) return false;
+  const std::u16string value = BytesText(DecodeString(*field));
+  kind = value == u"SetUserName"   ? UserNameRequest::Set
+         : value == u"GetUserName" ? UserNameRequest::Get
+                                   : UserNameRequest::None;
+  return true;
+}
+
+// Steps 2 to 10 of the exchange: the response bytes, or false.
+bool Exchange200(MachineContext& context, std::string request, std::vector<char>& response) {
+  context.LastError = kNotDone;
+  if (request.size() % 2 != 0) request += '\0';  // the block ends on a whole word
+  const std::optional<std::string_view> machine_id = FindField(request, "MachineID");
+  if (!machine_id) return false;
+  Exchange exchange(context, DecodeInteger(*machine_id));
+  const auto length = static_cast<uint32_t>(request.size());
+  if (!exchange.Send(CommandCode::GeneralXml, 0, length)) return false;
+  if (!exchange.Accepted()) return false;
+  if (!exchange.SendBlock(request.data(), length)) return false;
+  if (!exchange.Accepted()) return false;
+  uint32_t response_length = 0;
+  if (!exchange.Accepted(&response_length)) return false;
+  if (response_length > kMaxResponseBytes) {  // negative ones included
+    context.LastError = kReceiveFailed;
+    return false;
+  }
+  response.assign(response_length + 1, '\0');
+  if (!exchange.ReceiveBlock(response.data(), response_length)) return false;
+  exchange.Succeed();
+  return true;
+}
+
+}  // namespace
+
+int32_t _GeneralOperationXML(int32_t machine, BSTR* xml) {
+  return FieldExport(0, [&](bool& failed) -> int32_t {
+    const ContextPtr context = Registry().Lookup(machine);
+    if (!context) return 0;
+    if (xml == nullptr) {
+      context->LastError = kInvalidRequest;
+      return 0;
+    }
+    std::string request = BstrBytes(*xml);
+    const NameTranslatingModel* model =
+        FindNameTranslatingModel(context->DeviceType, context->DeviceVersion);
+    UserNameRequest kind = UserNameRequest::None;
+    if (model != nullptr && !ReadUserNameRequest(request, kind)) {
+      failed = true;
+      return 0;
+    }
+    if (kind == UserNameRequest::Set) {
+      const TranslationResult added = AddNameInfo(*model, request);
+      if (added != TranslationResult::Done) {
+        failed = added == TranslationResult::FieldFailure;
+        context->LastError = kNotDone;
+        return 0;
+      }
+      // The request keeps its NameInfo whatever the exchange does.
+      const BSTR extended = NewBstrFromBytes(request);
+      if (extended == nullptr) return 0;
+      *xml = extended;
+    }
+
+    std::vector<char> received;
+    if (!Exchange200(*context, request, received)) return 0;
+    std::string response(received.data());  // up to the first NUL
+    if (kind == UserNameRequest::Get && AddUserName(*model, response) != TranslationResult::Done) {
+      context->LastError = kNotDone;
+      return 0;
+    }
+    const BSTR result = NewBstrFromBytes(response);
+    if (result == nullptr) {
+      context->LastError = kNotDone;
+      return 0;
+    }
+    *xml = result;
+    return 1;
+  });
+}

@@ -1,0 +1,9 @@
+// Until the glyph library adapter is wired in, no glyph library is loaded:
+// every glyph form fails cleanly.
+#include "name_info.h"
+
+namespace tolva::xml {
+
+const GlyphOperations* LoadedGlyphOperations() { return nullptr; }
+
+}  // namespace tolva::xml
