@@ -100,7 +100,7 @@ int main(int argc, char** argv) {
     printf("the reader returned without raising\n");
     return 2;
   }
-  status = tolva_test_catch_structured(ReadMissingField, NULL, &result);
+  status = tolva_catch_structured(ReadMissingField, NULL, &result);
   if (status != TOLVA_XML_FIELD_FAILURE || result != -1) {
     printf("caught %#x (result %d), expected the field failure\n", (unsigned)status, (int)result);
     return 1;

@@ -49,8 +49,8 @@ int32_t Trampoline(void* context) {
 
 Outcome Call(const std::function<int32_t()>& call) {
   Outcome outcome{};
-  outcome.status = tolva_test_catch_structured(
-      Trampoline, const_cast<std::function<int32_t()>*>(&call), &outcome.result);
+  outcome.status = tolva_catch_structured(Trampoline, const_cast<std::function<int32_t()>*>(&call),
+                                          &outcome.result);
   return outcome;
 }
 #else

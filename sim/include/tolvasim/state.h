@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "logs/log_state.h"
+#include "tagged_text/section.h"
 #include "tolvasim/admin_state.h"
 #include "tolvasim/identity.h"
 
@@ -32,6 +33,7 @@ struct TerminalState {
   UsersSection users;
   logs::GeneralLogBook general_log;  // sim/handlers/logs/
   logs::SuperLogBook super_log;
+  tagged_text::TaggedTextSection tagged_text;  // sim/handlers/tagged_text/
   // Sections this build does not know, kept so that a file written by a
   // newer simulator survives a load and save by an older one.
   nlohmann::json other_sections = nlohmann::json::object();

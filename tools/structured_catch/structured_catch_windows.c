@@ -5,11 +5,17 @@
 
 #include "structured_catch.h"
 
-static volatile DWORD caught_code;
+#define TOLVA_FIELD_FAILURE_CODE 0x84440001u
 
-/* Referenced only from the unwind table below. */
-__attribute__((used)) long tolva_test_structured_filter(EXCEPTION_POINTERS* pointers, void* frame) {
+static _Thread_local volatile DWORD caught_code;
+
+/* Referenced only from the unwind table below. Takes exactly the library's
+ * field failure; anything else (a crash) goes on to the next handler. */
+__attribute__((used)) long tolva_structured_filter(EXCEPTION_POINTERS* pointers, void* frame) {
   (void)frame;
+  if (pointers->ExceptionRecord->ExceptionCode != TOLVA_FIELD_FAILURE_CODE) {
+    return EXCEPTION_CONTINUE_SEARCH;
+  }
   caught_code = pointers->ExceptionRecord->ExceptionCode;
   return EXCEPTION_EXECUTE_HANDLER;
 }
@@ -21,13 +27,13 @@ __attribute__((noinline)) static void Guarded(int32_t (*call)(void*), void* cont
       "\t.seh_handler __C_specific_handler, @except\n"
       "\t.seh_handlerdata\n"
       "\t.long 1\n"
-      "\t.rva .l_tolva_try, .l_tolva_end, tolva_test_structured_filter, .l_tolva_end\n"
+      "\t.rva .l_tolva_try, .l_tolva_end, tolva_structured_filter, .l_tolva_end\n"
       "\t.text\n");
   *result = call(context);
   __asm__ __volatile__("\tnop\n\t.l_tolva_end: nop\n");
 }
 
-uint32_t tolva_test_catch_structured(int32_t (*call)(void*), void* context, int32_t* result) {
+uint32_t tolva_catch_structured(int32_t (*call)(void*), void* context, int32_t* result) {
   volatile int32_t value = -1;
   caught_code = 0;
   Guarded(call, context, &value);
