@@ -372,8 +372,7 @@ TOLVA_API int32_t _GetAllUserID(int32_t machine, int32_t* enroll_number, int32_t
  *            answers the status on the calling thread until its next
  *            reader call; with TOLVA_XML_FIELD_FAILURE=throw in the
  *            environment a tolva::XmlFieldError is thrown instead.
- * docs/xml.md has the details. */
-#define TOLVA_XML_FIELD_FAILURE 0x84440001u
+ * docs/xml.md has the details. TOLVA_XML_FIELD_FAILURE is in tolva_errors.h. */
 
 /* The integer value of the field ("%d" text; leading white space, a sign,
  * digits up to the first other byte; only the first 19 bytes count). 0 when

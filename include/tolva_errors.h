@@ -33,6 +33,12 @@ enum TolvaLastError {
   TOLVA_GENERAL_LOG_NOT_ERASED = -5
 };
 
+/* Not a last-error code: the status with which a tagged-text field reader
+ * reports a field it cannot deliver (missing, or malformed binary), raised
+ * as a structured exception on Windows and kept for TolvaXmlFieldStatus()
+ * on Linux (tolva.h, docs/xml.md). */
+#define TOLVA_XML_FIELD_FAILURE 0x84440001u
+
 /* A sentence for a last-error code, in English; null for a number that is
  * no last-error code. The text is static: never free it. */
 static inline const char* TolvaLastErrorWords(int32_t code) {

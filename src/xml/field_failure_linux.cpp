@@ -1,9 +1,10 @@
 // No Linux host catches a structured exception, and a C++ exception would
 // end a C or Python host: by default the helper returns its failure value
 // and the status waits in a per-thread slot that every host can read.
-#include "field_failure.h"
+#include <tolva_com.h>
+
 #include "platform/settings.h"
-#include "tolva_com.h"
+#include "xml/field_failure.h"
 
 namespace tolva::xml {
 namespace {

@@ -1,6 +1,6 @@
 #include <windows.h>
 
-#include "field_failure.h"
+#include "xml/field_failure.h"
 
 namespace tolva::xml {
 

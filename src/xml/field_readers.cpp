@@ -1,16 +1,17 @@
 // The _XML_Parse* exports: one field read out of a host's tagged text. A
 // field that cannot be delivered is reported (field_failure.h), never
 // guessed.
+#include <tolva.h>
+
 #include <span>
 #include <string>
 
-#include "field_failure.h"
-#include "frame/library_state.h"
+#include "frame/machine_call.h"
 #include "platform/bstr.h"
-#include "tagged_text.h"
-#include "text_bytes.h"
-#include "tolva.h"
-#include "value_codec.h"
+#include "xml/field_failure.h"
+#include "xml/tagged_text.h"
+#include "xml/text_bytes.h"
+#include "xml/value_codec.h"
 
 using namespace tolva::xml;
 
@@ -63,8 +64,7 @@ int32_t _XML_ParseString(BSTR* xml, BSTR tag, BSTR* value) {
 }
 
 int32_t _XML_ParseBinaryByte(BSTR* xml, BSTR tag, void* data, int32_t length) {
-  void* buffer = data;
-  if (buffer != nullptr && tolva::DotNetMode()) buffer = *static_cast<void**>(buffer);
+  void* buffer = tolva::RawMemory(data);
   return ReadField(xml, tag, buffer == nullptr,
                    [&](std::string_view field, bool& failed) -> int32_t {
                      const std::span out(static_cast<uint8_t*>(buffer), ByteLength(length));

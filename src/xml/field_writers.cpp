@@ -1,14 +1,15 @@
 // The _XML_Add* exports: one element appended to a host's tagged text.
+#include <tolva.h>
+
 #include <span>
 #include <string>
 
 #include "frame/export.h"
-#include "frame/library_state.h"
+#include "frame/machine_call.h"
 #include "platform/bstr.h"
-#include "tagged_text.h"
-#include "text_bytes.h"
-#include "tolva.h"
-#include "value_codec.h"
+#include "xml/tagged_text.h"
+#include "xml/text_bytes.h"
+#include "xml/value_codec.h"
 
 using namespace tolva::xml;
 
@@ -55,8 +56,7 @@ int32_t _XML_AddString(BSTR* xml, BSTR tag, BSTR value) {
 }
 
 int32_t _XML_AddBinaryByte(BSTR* xml, BSTR tag, void* data, int32_t length) {
-  const void* buffer = data;
-  if (buffer != nullptr && tolva::DotNetMode()) buffer = *static_cast<void* const*>(buffer);
+  const void* buffer = tolva::RawMemory(data);
   // Nothing to read the bytes from: refused before the text is touched.
   if (length < 0 || (buffer == nullptr && length != 0)) return 0;
   const std::span bytes(static_cast<const uint8_t*>(buffer), static_cast<size_t>(length));

@@ -2,18 +2,19 @@
 // response back in the host's variable. The library reads only "MachineID"
 // (and, on the two name-translating models, "REQUEST"); everything else is
 // the terminal's business.
+#include <tolva.h>
+
 #include <string>
 #include <vector>
 
-#include "field_failure.h"
+#include "connection/exchange.h"
 #include "frame/last_error.h"
 #include "frame/machine_registry.h"
-#include "name_translation.h"
-#include "tagged_text.h"
-#include "text_bytes.h"
-#include "tolva.h"
-#include "transport/exchange.h"
-#include "value_codec.h"
+#include "xml/field_failure.h"
+#include "xml/name_translation.h"
+#include "xml/tagged_text.h"
+#include "xml/text_bytes.h"
+#include "xml/value_codec.h"
 
 using namespace tolva;
 using namespace tolva::xml;

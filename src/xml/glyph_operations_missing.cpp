@@ -1,6 +1,6 @@
 // Until the glyph library adapter is wired in, no glyph library is loaded:
 // every glyph form fails cleanly.
-#include "name_info.h"
+#include "xml/name_info.h"
 
 namespace tolva::xml {
 

@@ -1,4 +1,4 @@
-#include "name_info.h"
+#include "xml/name_info.h"
 
 #include <algorithm>
 #include <cstring>

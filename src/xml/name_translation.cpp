@@ -1,18 +1,18 @@
-#include "name_translation.h"
+#include "xml/name_translation.h"
 
 #include <cstdint>
 #include <vector>
 
 #include "platform/codepage.h"
-#include "tagged_text.h"
-#include "value_codec.h"
+#include "xml/tagged_text.h"
+#include "xml/value_codec.h"
 
 namespace tolva::xml {
 namespace {
 
 constexpr NameTranslatingModel kModels[] = {
-    {3, 0x312, &kMetrics24ShortForm, 26},
-    {2, 0x12, &kPlain8Form, 10},
+    {FamilyMatch::OfVersion(3, VersionTest::Is, 0x312), &kMetrics24ShortForm, 26},
+    {FamilyMatch::OfVersion(2, VersionTest::Is, 0x12), &kPlain8Form, 10},
 };
 
 constexpr size_t kRequestNameBytes = 48;  // 24 UTF-16 characters
@@ -20,10 +20,7 @@ constexpr size_t kRequestNameBytes = 48;  // 24 UTF-16 characters
 }  // namespace
 
 const NameTranslatingModel* FindNameTranslatingModel(int32_t device_type, int32_t device_version) {
-  for (const NameTranslatingModel& model : kModels) {
-    if (model.DeviceType == device_type && model.DeviceVersion == device_version) return &model;
-  }
-  return nullptr;
+  return FirstMatch(kModels, device_type, device_version);
 }
 
 TranslationResult AddNameInfo(const NameTranslatingModel& model, std::string& request) {

@@ -8,13 +8,13 @@
 #include <cstdint>
 #include <string>
 
-#include "name_info.h"
+#include "terminal/family_match.h"
+#include "xml/name_info.h"
 
 namespace tolva::xml {
 
 struct NameTranslatingModel {
-  int32_t DeviceType;
-  int32_t DeviceVersion;
+  FamilyMatch Applies;
   const NameInfoForm* Form;
   size_t UserNameALength;  // bytes, and characters of the UserName added
 };

@@ -1,17 +1,12 @@
 # Tagged text: the field helpers, the general operation, NameInfo records.
-target_sources(tolva_core PRIVATE
-  xml/field_readers.cpp
-  xml/field_writers.cpp
-  xml/general_operation.cpp
-  xml/glyph_operations_missing.cpp
-  xml/name_info.cpp
-  xml/name_translation.cpp
-  xml/tagged_text.cpp
-  xml/text_bytes.cpp
-  xml/value_codec.cpp
-)
-if(WIN32)
-  target_sources(tolva_core PRIVATE xml/field_failure_windows.cpp)
-else()
-  target_sources(tolva_core PRIVATE xml/field_failure_linux.cpp)
-endif()
+tolva_sources(xml
+  field_readers.cpp
+  field_writers.cpp
+  general_operation.cpp
+  glyph_operations_missing.cpp
+  name_info.cpp
+  name_translation.cpp
+  tagged_text.cpp
+  text_bytes.cpp
+  value_codec.cpp
+  PER_PLATFORM field_failure)

@@ -1,4 +1,4 @@
-#include "tagged_text.h"
+#include "xml/tagged_text.h"
 
 namespace tolva::xml {
 namespace {

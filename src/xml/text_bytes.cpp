@@ -1,4 +1,4 @@
-#include "text_bytes.h"
+#include "xml/text_bytes.h"
 
 #include <algorithm>
 

@@ -2,10 +2,10 @@
 // calling thread's ANSI code page, each conversion ending at the first NUL.
 #pragma once
 
+#include <tolva_com.h>
+
 #include <string>
 #include <string_view>
-
-#include "tolva_com.h"
 
 namespace tolva::xml {
 

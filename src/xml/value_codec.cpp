@@ -1,4 +1,4 @@
-#include "value_codec.h"
+#include "xml/value_codec.h"
 
 #include <charconv>
 #include <limits>

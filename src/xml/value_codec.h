@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "tagged_text.h"
+#include "xml/tagged_text.h"
 
 namespace tolva::xml {
 
