@@ -128,7 +128,8 @@ bool Utf16LeToUtf8(const std::vector<uint8_t>& units, std::string& text) {
   size_t length = 0;
   while (length + 1 < units.size() && (units[length] != 0 || units[length + 1] != 0)) length += 2;
   return Convert("UTF-8", "UTF-16LE",
-                 std::string_view(reinterpret_cast<const char*>(units.data()), length), text, "", 2);
+                 std::string_view(reinterpret_cast<const char*>(units.data()), length), text, "",
+                 2);
 }
 
 std::vector<uint8_t> Utf8ToUtf16Le(std::string_view text) {

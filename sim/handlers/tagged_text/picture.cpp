@@ -14,8 +14,8 @@ bool WriteRows(png_structp png, png_infop info, FILE* out, const ShownMessage& m
                const std::vector<uint8_t>& rows) {
   if (setjmp(png_jmpbuf(png)) != 0) return false;
   png_init_io(png, out);
-  png_set_IHDR(png, info, message.width, message.height, 8, PNG_COLOR_TYPE_GRAY,
-               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_IHDR(png, info, message.width, message.height, 8, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_write_info(png, info);
   for (uint32_t y = 0; y < message.height; ++y) {
     png_write_row(png, rows.data() + static_cast<size_t>(y) * message.width);

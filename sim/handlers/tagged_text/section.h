@@ -26,9 +26,9 @@ struct ShownMessage {
 };
 
 struct Faults {
-  bool refuse = false;               // answer the command with result word 0
-  int64_t short_response = -1;       // send only this many response bytes (announce all)
-  int64_t response_length = -1;      // announce this length whatever the response
+  bool refuse = false;           // answer the command with result word 0
+  int64_t short_response = -1;   // send only this many response bytes (announce all)
+  int64_t response_length = -1;  // announce this length whatever the response
 };
 
 struct TaggedTextSection {
