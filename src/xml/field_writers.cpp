@@ -7,6 +7,7 @@
 #include "frame/export.h"
 #include "frame/machine_call.h"
 #include "platform/bstr.h"
+#include "xml/append_element.h"
 #include "xml/tagged_text.h"
 #include "xml/text_bytes.h"
 #include "xml/value_codec.h"
@@ -15,26 +16,12 @@ using namespace tolva::xml;
 
 namespace {
 
-// Appends <tag>value</tag> CR LF, the value written by encode(writer), and
-// stores the text as far as it got as a new BSTR in *xml (the old string
-// stays the caller's). 1 only when the whole element was written.
+// One element under the host's tag name, inside the firewall.
 template <typename Encode>
 int32_t AddField(BSTR* xml, BSTR tag, Encode&& encode) {
   return tolva::Firewall(0, [&]() -> int32_t {
     if (xml == nullptr) return 0;
-    std::string text = BstrBytes(*xml);
-    bool whole = false;
-    // A text already past the capacity is stored back as it was.
-    if (text.size() <= kTextCapacity) {
-      text.reserve(kTextCapacity);
-      const std::string name = BstrBytes(tag);
-      ElementWriter writer(text, name);
-      whole = !writer.Failed() && encode(writer) && writer.Close();
-    }
-    const BSTR result = NewBstrFromBytes(text);
-    if (result == nullptr) return 0;
-    *xml = result;
-    return whole ? 1 : 0;
+    return AppendElement(xml, BstrBytes(tag), encode);
   });
 }
 

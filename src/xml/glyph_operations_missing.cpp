@@ -1,6 +1,6 @@
 // Until the glyph library adapter is wired in, no glyph library is loaded:
 // every glyph form fails cleanly.
-#include "xml/name_info.h"
+#include "xml/glyph_operations.h"
 
 namespace tolva::xml {
 

@@ -8,24 +8,9 @@
 #include <string_view>
 #include <vector>
 
+#include "xml/glyph_operations.h"
+
 namespace tolva::xml {
-
-// The glyph library's operations as the records use them (ordinals 1 to 6).
-// Each renderer fills its regions within the sizes it is handed.
-struct GlyphOperations {
-  bool (*NeedsPrep)(const char16_t* text);
-  bool (*Prepare)(const char16_t* text);
-  void (*RenderPlain)(const char16_t* text, uint8_t* bitmap, uint8_t* code, int32_t size);
-  void (*RenderWithWidth)(const char16_t* text, uint8_t* bitmap, uint8_t* code, int32_t* value,
-                          int32_t size);
-  void (*RenderWithMetrics)(const char16_t* text, uint8_t* bitmap, uint8_t* code, int32_t* first,
-                            int32_t* second, int32_t size);
-  void (*RenderWithMetricsAlt)(const char16_t* text, uint8_t* bitmap, uint8_t* code, int32_t* first,
-                               int32_t* second, int32_t size);
-};
-
-// The loaded glyph library's operations; null when it is not there.
-const GlyphOperations* LoadedGlyphOperations();
 
 enum class NameRendering { TextUnits, Plain, WithWidth, WithMetrics, WithMetricsAlt };
 

@@ -49,11 +49,13 @@ const GlyphOperations kStandIn{
       glyph_log.calls.push_back("plain " + std::to_string(size));
       const RegionSizes r = Regions(size);
       Mark(bitmap, r.bitmap, code, r.code);
+      return true;
     },
     [](const char16_t*, uint8_t* bitmap, uint8_t* code, int32_t* value, int32_t size) {
       glyph_log.calls.push_back("width " + std::to_string(size));
       Mark(bitmap, 600, code, 60);
       *value = 0x11223344;
+      return true;
     },
     // The two metrics forms differ in their code region's size: only the
     // first byte of each region is marked.
@@ -64,6 +66,7 @@ const GlyphOperations kStandIn{
       code[0] = 0xC1;
       *first = 0x01020304;
       *second = 0x05060708;
+      return true;
     },
     [](const char16_t*, uint8_t* bitmap, uint8_t* code, int32_t* first, int32_t* second,
        int32_t size) {
@@ -71,7 +74,10 @@ const GlyphOperations kStandIn{
       Mark(bitmap, 600, code, 60);
       *first = 1;
       *second = 2;
+      return true;
     },
+    nullptr,
+    nullptr,
 };
 
 class NameInfoTest : public ::testing::Test {
