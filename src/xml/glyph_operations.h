@@ -17,8 +17,8 @@ struct GlyphOperations {
                           int32_t size);
   bool (*RenderWithMetrics)(const char16_t* text, uint8_t* bitmap, uint8_t* code, int32_t* first,
                             int32_t* second, int32_t size);
-  bool (*RenderWithMetricsAlt)(const char16_t* text, uint8_t* bitmap, uint8_t* code,
-                               int32_t* first, int32_t* second, int32_t size);
+  bool (*RenderWithMetricsAlt)(const char16_t* text, uint8_t* bitmap, uint8_t* code, int32_t* first,
+                               int32_t* second, int32_t size);
   // Ordinal 7: a message in the font a LOGFONTW record describes, into
   // width × ceil(height / 2) bytes; ordinal 8: the debug picture.
   bool (*RenderFont)(const char16_t* text, int32_t width, int32_t height, const void* logfont,
