@@ -12,6 +12,7 @@
 #include "frame/machine_registry.h"
 #include "xml/field_failure.h"
 #include "xml/name_translation.h"
+#include "xml/response_text.h"
 #include "xml/tagged_text.h"
 #include "xml/text_bytes.h"
 #include "xml/value_codec.h"
@@ -95,12 +96,14 @@ int32_t _GeneralOperationXML(int32_t machine, BSTR* xml) {
 
     std::vector<char> received;
     if (!Exchange200(*context, request, received)) return 0;
-    std::string response(received.data());  // up to the first NUL
-    if (kind == UserNameRequest::Get && AddUserName(*model, response) != TranslationResult::Done) {
+    const std::optional<std::string> response =
+        ResponseText(std::string_view(received.data(), received.size()),
+                     kind == UserNameRequest::Get ? model : nullptr);
+    if (!response) {
       context->LastError = kNotDone;
       return 0;
     }
-    const BSTR result = NewBstrFromBytes(response);
+    const BSTR result = NewBstrFromBytes(*response);
     if (result == nullptr) {
       context->LastError = kNotDone;
       return 0;

@@ -6,6 +6,7 @@ tolva_sources(xml
   glyph_operations_missing.cpp
   name_info.cpp
   name_translation.cpp
+  response_text.cpp
   tagged_text.cpp
   text_bytes.cpp
   value_codec.cpp
