@@ -7,7 +7,8 @@ packages=(
   cmake ninja-build g++ clang clang-format pkg-config
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   nlohmann-json3-dev libcli11-dev libssl-dev
-  libfreetype-dev libfontconfig-dev libpng-dev fonts-dejavu-core
+  libfreetype-dev libfontconfig-dev libharfbuzz-dev libfribidi-dev libpng-dev
+  fonts-dejavu-core fonts-noto-core fonts-noto-cjk
   g++-mingw-w64-x86-64 wine64 wine
 )
 
