@@ -2,6 +2,10 @@
 
 #include <hb-ft.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include <map>
 #include <tuple>
 
@@ -20,9 +24,10 @@ FT_Library Library() {
 }
 
 // Faces stay open for the life of the process: there are few, and chains of
-// different requests share them.
+// different requests share them. The caches are never destroyed, so that a
+// host thread still rendering while the process exits finds them whole.
 OpenFace* OpenCached(const std::string& file, int index) {
-  static std::map<std::pair<std::string, int>, std::unique_ptr<OpenFace>> faces;
+  static auto& faces = *new std::map<std::pair<std::string, int>, std::unique_ptr<OpenFace>>;
   auto& slot = faces[{file, index}];
   if (slot) return slot->ft != nullptr ? slot.get() : nullptr;
   slot = std::make_unique<OpenFace>();
@@ -39,6 +44,26 @@ OpenFace* OpenCached(const std::string& file, int index) {
   slot->hb = hb_ft_font_create_referenced(slot->ft);
   return slot.get();
 }
+
+// Fontconfig links its patterns, character sets and configuration by offsets
+// rather than pointers, so the leak checker of sanitizer builds takes what it
+// allocates for leaked. Its allocations are kept from the checker; ours are
+// still checked.
+class FontconfigAllocations {
+ public:
+  FontconfigAllocations() {
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan_disable();
+#endif
+  }
+  FontconfigAllocations(const FontconfigAllocations&) = delete;
+  FontconfigAllocations& operator=(const FontconfigAllocations&) = delete;
+  ~FontconfigAllocations() {
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan_enable();
+#endif
+  }
+};
 
 int FontconfigWeight(int weight) {
   return FcWeightFromOpenType(weight > 0 ? (weight > 1000 ? 1000 : weight) : 400);
@@ -60,11 +85,12 @@ FcPattern* RequestPattern(const std::string& family, int weight, bool italic) {
 }  // namespace
 
 std::mutex& FontLock() {
-  static std::mutex lock;
+  static auto& lock = *new std::mutex;
   return lock;
 }
 
 FontChain::FontChain(const std::string& family, int weight, bool italic) {
+  const FontconfigAllocations fontconfig;
   if (FcInit() == FcFalse) return;
   FcPattern* pattern = RequestPattern(family, weight, italic);
   FcResult result = FcResultNoMatch;
@@ -136,7 +162,7 @@ FontChain& ChainFor(const FontRequest& font) {
   // A handful of requests in practice (the name face and the faces hosts
   // name in font records); bounded all the same.
   using Key = std::tuple<std::string, bool, bool>;
-  static std::map<Key, std::unique_ptr<FontChain>> chains;
+  static auto& chains = *new std::map<Key, std::unique_ptr<FontChain>>;
   const bool bold = font.weight >= 600;
   Key key{Utf8(font.face), bold, font.italic};
   auto found = chains.find(key);

@@ -15,6 +15,9 @@ struct FontRequest {
   bool italic = false;
   bool underline = false;
   bool strike_out = false;
+  // One-bit output: glyphs hinted for black and white (each pixel on or off)
+  // instead of anti-aliased coverage.
+  bool monochrome = false;
 };
 
 // The face used for the name regions: the TOLVA_GLYPH_FACE setting, else the

@@ -23,6 +23,7 @@ bool RenderNameRegions(Operation operation, std::u16string_view text, int32_t si
   FontRequest font;
   font.face = NameFace();
   font.height = format->rows;
+  font.monochrome = true;
   const RenderedLine line = RenderLine(text, font, format->rows);
   const int used = std::min(line.picture.width(), format->columns);
   // A name too wide keeps its beginning: the left end of a left-to-right

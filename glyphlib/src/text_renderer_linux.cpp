@@ -19,12 +19,18 @@
 namespace glyphlib {
 namespace {
 
-// Load flags for outlines and advances: light hinting sharpens small sizes
-// vertically and leaves advances as the font designed them.
-constexpr FT_Int32 kLoadFlags = FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_LIGHT;
+// Load flags for outlines and advances. Grey output: light hinting sharpens
+// small sizes vertically and leaves advances as the font designed them.
+// One-bit output: the font's hinting for black and white, whole-pixel
+// advances, so that thin strokes stay whole.
+FT_Int32 LoadFlags(const FontRequest& font) {
+  return FT_LOAD_NO_BITMAP | (font.monochrome ? FT_LOAD_TARGET_MONO : FT_LOAD_TARGET_LIGHT);
+}
 
 // Sizes of a request, taken from its primary face (26.6 fixed point).
 struct LineMetrics {
+  FT_Int32 load_flags = 0;
+  FT_Render_Mode render_mode = FT_RENDER_MODE_NORMAL;
   FT_F26Dot6 x_ppem = 0;
   FT_F26Dot6 y_ppem = 0;
   int baseline = 0;  // pixels from the top of the cell
@@ -38,6 +44,8 @@ int RoundPixels(double value) { return static_cast<int>(std::lround(value)); }
 
 LineMetrics MeasureLine(FT_Face face, const FontRequest& font) {
   LineMetrics metrics;
+  metrics.load_flags = LoadFlags(font);
+  metrics.render_mode = font.monochrome ? FT_RENDER_MODE_MONO : FT_RENDER_MODE_NORMAL;
   const double units = face->units_per_EM > 0 ? face->units_per_EM : 2048;
   double ascent = face->ascender;
   double descent = -face->descender;
@@ -82,7 +90,7 @@ LineMetrics MeasureLine(FT_Face face, const FontRequest& font) {
 void SetSize(ChainFace& face, const LineMetrics& metrics) {
   FT_Set_Char_Size(face.open->ft, metrics.x_ppem, metrics.y_ppem, 72, 72);
   hb_ft_font_changed(face.open->hb);
-  hb_ft_font_set_load_flags(face.open->hb, kLoadFlags);
+  hb_ft_font_set_load_flags(face.open->hb, metrics.load_flags);
 }
 
 // Characters that take the face of the character before them when it has
@@ -179,7 +187,7 @@ struct PlacedGlyph {
 
 void DrawGlyph(const PlacedGlyph& placed, const LineMetrics& metrics, Coverage& picture) {
   FT_Face face = placed.face->open->ft;
-  if (FT_Load_Glyph(face, placed.glyph, kLoadFlags) != 0) return;
+  if (FT_Load_Glyph(face, placed.glyph, metrics.load_flags) != 0) return;
   FT_GlyphSlot slot = face->glyph;
   if (slot->format != FT_GLYPH_FORMAT_OUTLINE) return;
   if (placed.face->embolden) {
@@ -192,7 +200,7 @@ void DrawGlyph(const PlacedGlyph& placed, const LineMetrics& metrics, Coverage& 
   }
   // Whole pixels are placed below; the fraction is kept in the outline.
   FT_Outline_Translate(&slot->outline, placed.x & 63, placed.y & 63);
-  if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0) return;
+  if (FT_Render_Glyph(slot, metrics.render_mode) != 0) return;
   const FT_Bitmap& bitmap = slot->bitmap;
   const int left = static_cast<int>(placed.x >> 6) + slot->bitmap_left;
   const int top = metrics.baseline - static_cast<int>(placed.y >> 6) - slot->bitmap_top;

@@ -76,7 +76,7 @@ LOGFONTW LogFont(const FontRequest& request, const std::u16string& face) {
   font.lfWeight = request.weight;
   font.lfItalic = request.italic ? 1 : 0;
   font.lfCharSet = DEFAULT_CHARSET;
-  font.lfQuality = ANTIALIASED_QUALITY;
+  font.lfQuality = request.monochrome ? NONANTIALIASED_QUALITY : ANTIALIASED_QUALITY;
   const size_t length = std::min<size_t>(face.size(), LF_FACESIZE - 1);
   std::copy_n(face.begin(), length, font.lfFaceName);
   return font;
@@ -201,6 +201,7 @@ struct PlacedGlyph {
 };
 
 struct LineMetrics {
+  int em = 16;  // the primary face's em in pixels, which fallback faces share
   int baseline = 0;
   int underline_top = 0;
   int underline_thickness = 1;
@@ -214,6 +215,7 @@ LineMetrics MeasureLine(HDC dc, SizedFace& primary) {
   TEXTMETRICW text{};
   GetTextMetricsW(dc, &text);
   metrics.baseline = text.tmAscent;
+  metrics.em = std::max<int>(1, text.tmHeight - text.tmInternalLeading);
   OUTLINETEXTMETRICW outline{};
   outline.otmSize = sizeof outline;
   if (GetOutlineTextMetricsW(dc, sizeof outline, &outline) != 0) {
@@ -229,11 +231,14 @@ LineMetrics MeasureLine(HDC dc, SizedFace& primary) {
   return metrics;
 }
 
-void DrawGlyph(HDC dc, const PlacedGlyph& placed, const LineMetrics& metrics, Coverage& picture) {
+// One-bit output takes the glyph hinted for black and white (GGO_BITMAP),
+// grey output its 65-level coverage (GGO_GRAY8_BITMAP).
+void DrawGlyph(HDC dc, const PlacedGlyph& placed, const LineMetrics& metrics, bool monochrome,
+               Coverage& picture) {
   SelectObject(dc, placed.face->font());
   GLYPHMETRICS glyph{};
   const MAT2 identity{{0, 1}, {0, 0}, {0, 0}, {0, 1}};
-  const UINT format = GGO_GRAY8_BITMAP | GGO_GLYPH_INDEX;
+  const UINT format = (monochrome ? GGO_BITMAP : GGO_GRAY8_BITMAP) | GGO_GLYPH_INDEX;
   const DWORD size = GetGlyphOutlineW(dc, placed.glyph, format, &glyph, 0, nullptr, &identity);
   if (size == GDI_ERROR || size == 0) return;
   std::vector<uint8_t> bits(size);
@@ -243,13 +248,17 @@ void DrawGlyph(HDC dc, const PlacedGlyph& placed, const LineMetrics& metrics, Co
   }
   const int width = static_cast<int>(glyph.gmBlackBoxX);
   const int rows = static_cast<int>(glyph.gmBlackBoxY);
-  const size_t pitch = (static_cast<size_t>(width) + 3) & ~size_t{3};  // rows are DWORD-aligned
+  // Rows are DWORD-aligned.
+  const size_t row_bytes = monochrome ? (static_cast<size_t>(width) + 7) / 8 : width;
+  const size_t pitch = (row_bytes + 3) & ~size_t{3};
   if (pitch * static_cast<size_t>(rows) > bits.size()) return;
   const int left = placed.x + glyph.gmptGlyphOrigin.x;
   const int top = metrics.baseline - placed.y - glyph.gmptGlyphOrigin.y;
   for (int row = 0; row < rows; ++row) {
+    const uint8_t* line = bits.data() + static_cast<size_t>(row) * pitch;
     for (int column = 0; column < width; ++column) {
-      const int level = std::min<int>(bits[static_cast<size_t>(row) * pitch + column], 64);
+      const int level = monochrome ? ((line[column / 8] & (0x80 >> (column % 8))) != 0 ? 64 : 0)
+                                   : std::min<int>(line[column], 64);
       if (level != 0) {
         picture.Blend(left + column, top + row, static_cast<uint8_t>((level * 255 + 32) / 64));
       }
@@ -322,14 +331,20 @@ RenderedLine RenderLine(std::u16string_view text, const FontRequest& font, int h
   std::map<std::u16string, std::unique_ptr<SizedFace>> faces;
   MemoryDc dc;
   if (dc.get() == nullptr) return line;
+  auto& primary_slot = faces[font.face];
+  primary_slot = std::make_unique<SizedFace>(LogFont(font, font.face));
+  if (!primary_slot->ok()) return line;
+  SizedFace* primary = primary_slot.get();
+  const LineMetrics metrics = MeasureLine(dc.get(), *primary);
+  // Fallback faces are drawn at the primary face's em, so that their letters
+  // match its size whatever their own ascent and descent.
+  FontRequest fallback_font = font;
+  fallback_font.height = -metrics.em;
   auto face_named = [&](const std::u16string& family) -> SizedFace* {
     auto& slot = faces[family];
-    if (!slot) slot = std::make_unique<SizedFace>(LogFont(font, family));
+    if (!slot) slot = std::make_unique<SizedFace>(LogFont(fallback_font, family));
     return slot->ok() ? slot.get() : nullptr;
   };
-  SizedFace* primary = face_named(font.face);
-  if (primary == nullptr) return line;
-  const LineMetrics metrics = MeasureLine(dc.get(), *primary);
 
   line.right_to_left = RightToLeft(text);
   const std::wstring wide = Wide(text);
@@ -383,7 +398,9 @@ RenderedLine RenderLine(std::u16string_view text, const FontRequest& font, int h
 
   line.advance = std::max(pen, 0);
   Coverage wide_picture(line.advance + height + 2, height);
-  for (const PlacedGlyph& glyph : glyphs) DrawGlyph(dc.get(), glyph, metrics, wide_picture);
+  for (const PlacedGlyph& glyph : glyphs) {
+    DrawGlyph(dc.get(), glyph, metrics, font.monochrome, wide_picture);
+  }
   if (font.underline) {
     DrawBar(wide_picture, metrics.underline_top, metrics.underline_thickness, line.advance);
   }

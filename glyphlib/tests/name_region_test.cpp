@@ -7,6 +7,10 @@
 #include <cstring>
 #include <string>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include "glyphlib.h"
 #include "test_text.h"
 
@@ -166,6 +170,30 @@ TEST(NameRegions, TheCodeRegionHoldsTheNameAsTheTerminalReadsItBack) {
   GlyphRenderPlain(u"Bo", bitmap.data(), short_code.data(), 8);
   const uint8_t expected_short[10] = {'B', 'o', 0, 0, 0, 0, 0, 0, 0, 0};
   EXPECT_EQ(std::memcmp(short_code.data(), expected_short, 10), 0);
+
+  // Characters beyond ASCII in the system ANSI code page.
+#ifdef _WIN32
+  const bool western = GetACP() == 1252;
+#else
+  setenv("TOLVA_ANSI_CODEPAGE", "CP1252", 1);
+  const bool western = true;
+#endif
+  if (western) {
+    GuardedRegion accented(10);
+    GlyphRenderPlain(u"Zo\u00EB \u738B", bitmap.data(), accented.data(), 8);
+    const uint8_t expected_accented[10] = {'Z', 'o', 0xEB, ' ', '?', 0, 0, 0, 0, 0};
+    EXPECT_EQ(std::memcmp(accented.data(), expected_accented, 10), 0);
+  }
+#ifndef _WIN32
+  // A double-byte character that would need bytes 10 and 11 is left out whole.
+  setenv("TOLVA_ANSI_CODEPAGE", "CP932", 1);
+  GuardedRegion japanese(10);
+  GlyphRenderPlain(u"a\u3042\u3044\u3046\u3048\u304A", bitmap.data(), japanese.data(), 8);
+  const uint8_t expected_japanese[10] = {'a', 0x82, 0xA0, 0x82, 0xA2, 0x82, 0xA4, 0x82, 0xA6, 0};
+  EXPECT_EQ(std::memcmp(japanese.data(), expected_japanese, 10), 0);
+  EXPECT_TRUE(japanese.GuardsIntact());
+  unsetenv("TOLVA_ANSI_CODEPAGE");
+#endif
 
   // UTF-16 regions: little-endian units; a surrogate pair is never cut.
   GuardedRegion wide_bitmap(384);
