@@ -179,8 +179,8 @@ bool Invisible(char32_t character) {
 }
 
 bool IsMark(char32_t character) {
-  return character < 0x10000 &&
-         (CharacterType(CT_CTYPE3, static_cast<char16_t>(character)) & C3_NONSPACING) != 0;
+  return character < 0x10000 && (CharacterType(CT_CTYPE3, static_cast<char16_t>(character)) &
+                                 (C3_NONSPACING | C3_DIACRITIC | C3_VOWELMARK)) != 0;
 }
 
 // The paragraph's direction: that of its first strong character.
@@ -276,7 +276,11 @@ void DrawBar(Coverage& picture, int top, int thickness, int width) {
 bool ShapeRun(HDC dc, SizedFace& face, std::u16string_view units, SCRIPT_ANALYSIS analysis,
               int& pen, std::vector<PlacedGlyph>& glyphs) {
   SelectObject(dc, face.font());
-  const std::wstring wide = Wide(units);
+  std::wstring wide = Wide(units);
+  // A run that ends with a mark gets a zero-width non-joiner after it, which
+  // changes nothing drawn: wine's Uniscribe reads one glyph beyond a mark it
+  // attaches to a ligature, and must find one there.
+  if (IsMark(CodePoints(units.substr(units.size() - 1))[0])) wide.push_back(L'\u200C');
   const int length = static_cast<int>(wide.size());
   int capacity = length * 3 / 2 + 16;
   std::vector<WORD> glyph_ids;
@@ -292,6 +296,18 @@ bool ShapeRun(HDC dc, SizedFace& face, std::u16string_view units, SCRIPT_ANALYSI
     if (result == USP_E_SCRIPT_NOT_IN_FONT) {
       analysis.eScript = SCRIPT_UNDEFINED;  // draw the characters unshaped
       result = E_OUTOFMEMORY;
+    }
+    // A run whose first character shapes to a mark has no base for it: it is
+    // drawn without OpenType positioning, which would look for a base before
+    // the run (and wine's Uniscribe then reads outside its glyph arrays).
+    if (SUCCEEDED(result) && count > 0 && analysis.eScript != SCRIPT_UNDEFINED &&
+        clusters[0] < count) {
+      const SCRIPT_VISATTR& first = attributes[clusters[0]];
+      if (first.fDiacritic || first.fZeroWidth) {
+        analysis.eScript = SCRIPT_UNDEFINED;
+        result = E_OUTOFMEMORY;
+        capacity /= 2;  // the same room again
+      }
     }
   }
   if (FAILED(result) || count <= 0) return false;
@@ -376,7 +392,11 @@ RenderedLine RenderLine(std::u16string_view text, const FontRequest& font, int h
       const size_t units = i + 1 < end && text[i] >= 0xD800 && text[i] <= 0xDBFF ? 2 : 1;
       const char32_t character = CodePoints(text.substr(i, units))[0];
       SizedFace* face = primary;
-      if (!pieces.empty() && (IsMark(character) || Invisible(character))) {
+      // Marks and invisible characters stay with the face before them when
+      // it has them, as they shape with their base.
+      if (!pieces.empty() &&
+          (Invisible(character) ||
+           (IsMark(character) && pieces.back().face->Has(dc.get(), text.substr(i, units))))) {
         face = pieces.back().face;
       } else if (!Invisible(character) && !primary->Has(dc.get(), text.substr(i, units))) {
         if (const std::u16string* family = Finder().FamilyFor(dc.get(), character)) {

@@ -87,6 +87,28 @@ TEST(RandomText, NoRegionIsWrittenPastWhateverTheName) {
   }
 }
 
+// Sequences the random texts found that a shaper can stumble on: a mark on
+// a lam-alef ligature at the end of a right-to-left run, and a mark cut from
+// its base by a change of face.
+TEST(RandomText, MarksAtTheEdgesOfRunsRenderWithinTheRegion) {
+  const std::u16string texts[] = {
+      u"\u0644\u0627\u0653", u"\uFEF9\u0653",
+      u"\u0E29\u05AE\uFEA6", u"\u0E75\u05AE\uFFFE\uFEA6\u30C4\uF3DC",
+      u"\u0653\u0644\u0627", u"A\u0644\u0627\u0653 ",
+  };
+  for (const std::u16string& text : texts) {
+    GuardedRegion bitmap(384);
+    GuardedRegion code(52);
+    int32_t width = -1;
+    int32_t advance = -1;
+    EXPECT_EQ(
+        GlyphRenderWithMetricsAlt(text.c_str(), bitmap.data(), code.data(), &width, &advance, 24),
+        1);
+    EXPECT_TRUE(bitmap.GuardsIntact());
+    EXPECT_GT(width, 0);
+  }
+}
+
 TEST(RandomText, NoFontBitmapIsWrittenPastWhateverTheRecord) {
   std::mt19937 random(4464);
   const char16_t* faces[] = {u"DejaVu Sans", u"", u"No Such Face", u"DejaVu Serif"};
