@@ -45,14 +45,14 @@ Operations Load() {
   if (library == nullptr) return ops;
   // A library that lacks any operation is taken as missing: a name
   // operation must never call half a library.
-  ops.complete = Bind(library, 1, "glyph_text_needs_prep", ops.needs_prep) &&
-                 Bind(library, 2, "glyph_prepare_text", ops.prepare) &&
-                 Bind(library, 3, "glyph_render_plain", ops.render_plain) &&
-                 Bind(library, 4, "glyph_render_with_width", ops.render_with_width) &&
-                 Bind(library, 5, "glyph_render_with_metrics", ops.render_with_metrics) &&
-                 Bind(library, 6, "glyph_render_with_metrics_alt", ops.render_with_metrics_alt) &&
-                 Bind(library, 7, "glyph_render_font", ops.render_font) &&
-                 Bind(library, 8, "glyph_dump_bitmap", ops.dump_bitmap);
+  ops.complete = Bind(library, 1, "GlyphTextNeedsPrep", ops.needs_prep) &&
+                 Bind(library, 2, "GlyphPrepareText", ops.prepare) &&
+                 Bind(library, 3, "GlyphRenderPlain", ops.render_plain) &&
+                 Bind(library, 4, "GlyphRenderWithWidth", ops.render_with_width) &&
+                 Bind(library, 5, "GlyphRenderWithMetrics", ops.render_with_metrics) &&
+                 Bind(library, 6, "GlyphRenderWithMetricsAlt", ops.render_with_metrics_alt) &&
+                 Bind(library, 7, "GlyphRenderFont", ops.render_font) &&
+                 Bind(library, 8, "GlyphDumpBitmap", ops.dump_bitmap);
   return ops;
 }
 

@@ -80,58 +80,57 @@ GLYPH_EXPORT int32_t fake_glyph_get_call(uint32_t index, FakeGlyphCall* call) {
   return 1;
 }
 
-GLYPH_EXPORT uint8_t glyph_text_needs_prep(const char16_t* text) {
+GLYPH_EXPORT uint8_t GlyphTextNeedsPrep(const char16_t* text) {
   Record(1, text, 0);
   std::lock_guard lock(mutex);
   return needs_prep_answer;
 }
 
-GLYPH_EXPORT uint8_t glyph_prepare_text(const char16_t* text) {
+GLYPH_EXPORT uint8_t GlyphPrepareText(const char16_t* text) {
   Record(2, text, 0);
   std::lock_guard lock(mutex);
   return prepare_answer;
 }
 
-GLYPH_EXPORT int32_t glyph_render_plain(const char16_t* text, uint8_t* bitmap, uint8_t* code,
-                                        int32_t size_selector) {
+GLYPH_EXPORT int32_t GlyphRenderPlain(const char16_t* text, uint8_t* bitmap, uint8_t* code,
+                                      int32_t size_selector) {
   Fill(3, text, bitmap, code, size_selector);
   return 1;
 }
 
-GLYPH_EXPORT int32_t glyph_render_with_width(const char16_t* text, uint8_t* bitmap, uint8_t* code,
-                                             int32_t* value, int32_t size_selector) {
+GLYPH_EXPORT int32_t GlyphRenderWithWidth(const char16_t* text, uint8_t* bitmap, uint8_t* code,
+                                          int32_t* value, int32_t size_selector) {
   Fill(4, text, bitmap, code, size_selector);
   *value = FAKE_GLYPH_FIRST_VALUE;
   return 1;
 }
 
-GLYPH_EXPORT int32_t glyph_render_with_metrics(const char16_t* text, uint8_t* bitmap, uint8_t* code,
-                                               int32_t* first, int32_t* second,
-                                               int32_t size_selector) {
+GLYPH_EXPORT int32_t GlyphRenderWithMetrics(const char16_t* text, uint8_t* bitmap, uint8_t* code,
+                                            int32_t* first, int32_t* second,
+                                            int32_t size_selector) {
   Fill(5, text, bitmap, code, size_selector);
   *first = FAKE_GLYPH_FIRST_VALUE;
   *second = FAKE_GLYPH_SECOND_VALUE;
   return 1;
 }
 
-GLYPH_EXPORT int32_t glyph_render_with_metrics_alt(const char16_t* text, uint8_t* bitmap,
-                                                   uint8_t* code, int32_t* first, int32_t* second,
-                                                   int32_t size_selector) {
+GLYPH_EXPORT int32_t GlyphRenderWithMetricsAlt(const char16_t* text, uint8_t* bitmap, uint8_t* code,
+                                               int32_t* first, int32_t* second,
+                                               int32_t size_selector) {
   Fill(6, text, bitmap, code, size_selector);
   *first = FAKE_GLYPH_FIRST_VALUE;
   *second = FAKE_GLYPH_SECOND_VALUE;
   return 1;
 }
 
-GLYPH_EXPORT int32_t glyph_render_font(const char16_t* text, int32_t, int32_t, const void*,
-                                       uint8_t*, int32_t* real_width) {
+GLYPH_EXPORT int32_t GlyphRenderFont(const char16_t* text, int32_t, int32_t, const void*, uint8_t*,
+                                     int32_t* real_width) {
   Record(7, text, 0);
   if (real_width != nullptr) *real_width = 0;
   return 1;
 }
 
-GLYPH_EXPORT int32_t glyph_dump_bitmap(const char16_t* file_name, int32_t, int32_t,
-                                       const uint8_t*) {
+GLYPH_EXPORT int32_t GlyphDumpBitmap(const char16_t* file_name, int32_t, int32_t, const uint8_t*) {
   Record(8, file_name, 0);
   return 1;
 }
