@@ -2,15 +2,16 @@
 // reading form, a record sent, and the text handed to the host.
 #pragma once
 
+#include <tolva_com.h>
+
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "names/name_forms.h"
-#include <tolva_com.h>
 #include "connection/exchange.h"
+#include "names/name_forms.h"
 
 namespace tolva::names {
 

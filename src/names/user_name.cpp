@@ -1,11 +1,11 @@
 // _GetUserName, _GetUserName1, _SetUserName and _SetUserName1: the display
 // name of one enrolled user, read back as text and written as text or as a
 // glyph bitmap, as the terminal's family takes it.
-#include "terminal/enroll_number_limit.h"
 #include "frame/machine_call.h"
 #include "names/name_exchange.h"
 #include "names/name_selection.h"
 #include "platform/bstr.h"
+#include "terminal/enroll_number_limit.h"
 
 using namespace tolva;
 using namespace tolva::names;
