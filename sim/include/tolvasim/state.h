@@ -35,7 +35,7 @@ struct TerminalState {
   logs::GeneralLogBook general_log;  // sim/handlers/logs/
   logs::SuperLogBook super_log;
   tagged_text::TaggedTextSection tagged_text;  // sim/handlers/tagged_text/
-  names::NamesSection names;  // sim/handlers/names/
+  names::NamesSection names;                   // sim/handlers/names/
   // Sections this build does not know, kept so that a file written by a
   // newer simulator survives a load and save by an older one.
   nlohmann::json other_sections = nlohmann::json::object();
