@@ -352,6 +352,56 @@ TOLVA_API int32_t _GetAllUserID(int32_t machine, int32_t* enroll_number, int32_t
                                 int32_t* first_attribute, int32_t* second_attribute,
                                 int32_t* status);
 
+/* ---- Names ---------------------------------------------------------------- */
+
+/* User, company and department names. Terminal families keep them as text
+ * (in the system ANSI code page or UTF-16) or as bitmaps the glyph library
+ * GLYPHLIB64 renders; the library picks the form by family and version, and
+ * a name written as a bitmap reads back as text. Names written as text are
+ * cut to the field's size (12 to 32 units); a null, empty or all-space name
+ * is sent as an empty record. Without the glyph library, writing a name to a
+ * family that takes bitmaps fails with last error 5 and sends nothing; every
+ * other export works as before.
+ *
+ * "VARIANT out" receives type VT_BSTR and a new string the caller frees
+ * (VariantClear); its earlier contents are overwritten, not freed. A VARIANT
+ * name argument must be of type VT_BSTR: any other type returns 0 with
+ * nothing sent and the last error left as it was. A null BSTR or VARIANT
+ * pointer fails with last error 4. */
+
+/* The name of user enroll_number (1 up to 65535, or 99999999 on families 2,
+ * 3, 4, 7, 8, 10 and 11). _GetUserName: VARIANT out; _GetUserName1: BSTR
+ * out. The two ignored arguments are kept for existing callers. */
+TOLVA_API int32_t _GetUserName(int32_t ignored, int32_t machine, int32_t enroll_number,
+                               int32_t ignored2, VARIANT* name);
+TOLVA_API int32_t _GetUserName1(int32_t machine, int32_t enroll_number, BSTR* name);
+
+/* Writes the name of user enroll_number. _SetUserName: VARIANT of type
+ * VT_BSTR; _SetUserName1: BSTR in. Fails with last error 5 and nothing sent
+ * when the glyph library finds no face for some character of the name. */
+TOLVA_API int32_t _SetUserName(int32_t ignored, int32_t machine, int32_t enroll_number,
+                               int32_t ignored2, VARIANT* name);
+TOLVA_API int32_t _SetUserName1(int32_t machine, int32_t enroll_number, BSTR* name);
+
+/* The company name the terminal shows. _GetCompanyName: VARIANT out;
+ * _GetCompanyName1: BSTR out. */
+TOLVA_API int32_t _GetCompanyName(int32_t machine, VARIANT* name);
+TOLVA_API int32_t _GetCompanyName1(int32_t machine, BSTR* name);
+
+/* Writes the company name. mode 1 sends the name; mode 0 clears it on the
+ * families that take a bitmap (the name is not sent) and is the same as
+ * mode 1 on the families that take text; any other mode fails with 4, and
+ * so does mode 1 with an empty name on a bitmap family. */
+TOLVA_API int32_t _SetCompanyName(int32_t machine, int32_t mode, VARIANT* name);
+TOLVA_API int32_t _SetCompanyName1(int32_t machine, int32_t mode, BSTR* name);
+
+/* The name of department index of kind 0 or 1 (BSTR out), and writing it
+ * (BSTR in). Families 8 and 3 (version 0x221) take kind 0 indexes 0-20 and
+ * kind 1 indexes 1-20; the others 0-29 and 1-7; any other fails with 4. A
+ * department never named reads as an empty string, with success. */
+TOLVA_API int32_t _GetDepartName(int32_t machine, int32_t index, int32_t kind, BSTR* name);
+TOLVA_API int32_t _SetDepartName(int32_t machine, int32_t index, int32_t kind, BSTR* name);
+
 /* ---- Tagged text ---------------------------------------------------------- */
 
 /* A tagged text is a flat list of elements <Tag>value</Tag>, each followed by

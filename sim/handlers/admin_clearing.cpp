@@ -8,6 +8,7 @@ namespace {
 
 void ClearKeeperData(TerminalState& state, tvlink::TerminalLink& link, const tvlink::Command&) {
   state.users = {};
+  state.names.users = {};
   logs::EraseLog(state.general_log);
   logs::EraseLog(state.super_log);
   link.SendReply(1, 0);
@@ -15,6 +16,7 @@ void ClearKeeperData(TerminalState& state, tvlink::TerminalLink& link, const tvl
 
 void EmptyEnrollData(TerminalState& state, tvlink::TerminalLink& link, const tvlink::Command&) {
   state.users = {};
+  state.names.users = {};
   link.SendReply(1, 0);
 }
 

@@ -12,6 +12,7 @@
 #include <optional>
 #include <vector>
 
+#include "names/glyph_picture.h"
 #include "tolvasim/options.h"
 #include "tolvasim/terminal.h"
 
@@ -131,6 +132,7 @@ int main(int argc, char** argv) {
     return 0;
   }
 
+  tolvasim::names::SetPictureFolder(command_line.glyph_pictures);
   std::vector<std::unique_ptr<tolvasim::Terminal>> terminals;
   StateFiles state_files;
   try {

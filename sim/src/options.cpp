@@ -216,6 +216,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
                  "again, then delete FILE");
   app.add_option("--stopped-file", result.stopped_file,
                  "once stopped, write the exit status to FILE");
+  app.add_option("--glyph-pictures", result.glyph_pictures,
+                 "write a PNG of each glyph name stored or read into FOLDER");
   std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());
   try {
     app.parse(reversed);
@@ -234,7 +236,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     const std::string name = option->get_name();
     const bool program_flag = name == "--terminal" || name == "--ready-file" ||
                               name == "--lifetime" || name == "--save-request" ||
-                              name == "--load-request" || name == "--stopped-file";
+                              name == "--load-request" || name == "--stopped-file" ||
+                              name == "--glyph-pictures";
     if (!program_flag && option->count() > 0) top_given = true;
   }
   if (terminal_texts.empty() || top_given) result.terminals.push_back(Resolve(top));

@@ -29,7 +29,7 @@ const SectionBinding kSections[] = {
     Bind<&TerminalState::identity>("identity"),       Bind<&TerminalState::link>("link"),
     Bind<&TerminalState::device>("device"),           Bind<&TerminalState::users>("users"),
     Bind<&TerminalState::general_log>("general_log"), Bind<&TerminalState::super_log>("super_log"),
-    Bind<&TerminalState::tagged_text>("tagged_text"),
+    Bind<&TerminalState::tagged_text>("tagged_text"), Bind<&TerminalState::names>("names"),
 };
 
 }  // namespace

@@ -1,10 +1,10 @@
 // Code-page conversion through iconv. Linux has no thread or system ANSI code
 // page, so both are the one code page of the TOLVA_ANSI_CODEPAGE setting
-// (docs/settings.md). Without it, the character set the locale names (LC_ALL,
-// else LC_CTYPE, else LANG: "de_DE.UTF-8" names UTF-8) is used; a locale that
-// names none ("C", "POSIX", "en_US" or none at all) gives CP1252, the code page
-// of Western Windows hosts. The environment is read rather than the process
-// locale, because a library must not call setlocale for its host.
+// (docs/settings.md). Without it, the Windows code page of the locale's
+// language (LC_ALL, else LC_CTYPE, else LANG: "de_DE.UTF-8" gives CP1252,
+// "ja_JP.UTF-8" CP932) is used, as a Windows host of that language would.
+// The environment is read rather than the process locale, because a library
+// must not call setlocale for its host.
 #include <errno.h>
 #include <iconv.h>
 
@@ -16,12 +16,12 @@
 
 #include "platform/ascii_subset.h"
 #include "platform/codepage.h"
+#include "platform/locale_code_page.h"
 
 namespace tolva::platform {
 namespace {
 
 constexpr const char* kUtf16 = std::endian::native == std::endian::little ? "UTF-16LE" : "UTF-16BE";
-constexpr char kFallbackCodePage[] = "CP1252";
 const iconv_t kNoDescriptor = reinterpret_cast<iconv_t>(-1);
 
 const char* NonEmptyEnvironment(const char* name) {
@@ -30,21 +30,13 @@ const char* NonEmptyEnvironment(const char* name) {
 }
 
 std::string AnsiCodePageName() {
-  if (const char* setting = NonEmptyEnvironment("TOLVA_ANSI_CODEPAGE")) return setting;
+  if (const char* setting = NonEmptyEnvironment("TOLVA_ANSI_CODEPAGE")) {
+    return IconvCodePageName(setting);
+  }
   const char* locale = NonEmptyEnvironment("LC_ALL");
   if (locale == nullptr) locale = NonEmptyEnvironment("LC_CTYPE");
   if (locale == nullptr) locale = NonEmptyEnvironment("LANG");
-  if (locale != nullptr) {
-    // language_TERRITORY.CODESET@modifier
-    const std::string_view name(locale);
-    const size_t dot = name.find('.');
-    if (dot != std::string_view::npos) {
-      std::string_view codeset = name.substr(dot + 1);
-      codeset = codeset.substr(0, codeset.find('@'));
-      if (!codeset.empty()) return std::string(codeset);
-    }
-  }
-  return kFallbackCodePage;
+  return "CP" + std::to_string(WindowsCodePageOfLocale(locale != nullptr ? locale : "C"));
 }
 
 // One thread's descriptors for the current code page, reopened when the

@@ -6,6 +6,9 @@
 # never reaches the transport's own sockets or ports.
 tolva_sources(platform
   settings.cpp
-  PER_PLATFORM bstr codepage critical_section debug_output host_lookup local_time safe_array serial_port
-               sockets udp_socket
-  LINUX_ONLY com_bstr com_variant com_safearray)
+  PER_PLATFORM bstr codepage critical_section debug_output host_lookup local_time peer_library
+               safe_array serial_port sockets udp_socket
+  LINUX_ONLY com_bstr com_variant com_safearray locale_code_page)
+if(NOT WIN32)
+  target_link_libraries(tolva_core PUBLIC ${CMAKE_DL_LIBS})  # dlopen for the glyph library
+endif()

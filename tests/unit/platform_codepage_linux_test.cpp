@@ -9,9 +9,11 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/codepage.h"
+#include "platform/locale_code_page.h"
 
 namespace tolva::platform {
 namespace {
@@ -121,7 +123,56 @@ TEST_F(PlatformCodePage, EveryByteValueIsConvertedOnce) {
   EXPECT_EQ(MultiByteToWide(all_bytes, CodePage::ThreadAnsi), expected);
 }
 
-TEST_F(PlatformCodePage, DefaultComesFromTheLocaleVariables) {
+TEST(LocaleCodePage, FollowsTheLanguageAsWindowsDoes) {
+  const std::pair<const char*, int> cases[] = {
+      {"en_US.UTF-8", 1252},
+      {"fr_FR.UTF-8", 1252},
+      {"de_DE.UTF-8@euro", 1252},
+      {"es_ES", 1252},
+      {"cs_CZ.UTF-8", 1250},
+      {"pl_PL", 1250},
+      {"hu_HU.ISO-8859-2", 1250},
+      {"ru_RU.UTF-8", 1251},
+      {"uk_UA.KOI8-U", 1251},
+      {"bg_BG", 1251},
+      {"sr_RS.UTF-8", 1251},
+      {"sr_RS@latin", 1250},
+      {"el_GR.UTF-8", 1253},
+      {"tr_TR.UTF-8", 1254},
+      {"he_IL.UTF-8", 1255},
+      {"ar_EG.UTF-8", 1256},
+      {"lt_LT", 1257},
+      {"lv_LV", 1257},
+      {"et_EE.UTF-8", 1257},
+      {"vi_VN", 1258},
+      {"th_TH.UTF-8", 874},
+      {"ja_JP.UTF-8", 932},
+      {"ja_JP.eucJP", 932},
+      {"zh_CN.UTF-8", 936},
+      {"zh_SG", 936},
+      {"ko_KR.UTF-8", 949},
+      {"zh_TW.UTF-8", 950},
+      {"zh_HK.Big5-HKSCS", 950},
+      {"C", 1252},
+      {"POSIX", 1252},
+      {"C.UTF-8", 1252},
+      {"", 1252},
+      {"hi_IN.UTF-8", 1252},
+  };
+  for (const auto& [locale, code_page] : cases) {
+    EXPECT_EQ(WindowsCodePageOfLocale(locale), code_page) << locale;
+  }
+}
+
+TEST(LocaleCodePage, SettingTakesWindowsNumbersAndIconvNames) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"1252", "CP1252"},   {"932", "CP932"}, {"874", "CP874"}, {"65001", "UTF-8"},
+      {"CP1252", "CP1252"}, {"gbk", "gbk"},   {"12x", "12x"},
+  };
+  for (const auto& [setting, name] : cases) EXPECT_EQ(IconvCodePageName(setting), name) << setting;
+}
+
+TEST_F(PlatformCodePage, DefaultComesFromTheLocaleLanguage) {
   struct Case {
     const char* lc_all;
     const char* lc_ctype;
@@ -129,12 +180,10 @@ TEST_F(PlatformCodePage, DefaultComesFromTheLocaleVariables) {
     std::string_view e_acute;  // U+00E9 in the chosen code page
   };
   const Case cases[] = {
-      {"de_DE.UTF-8@euro", "en_US.ISO-8859-15", nullptr, "\xC3\xA9"},  // LC_ALL first
-      {nullptr, "fr_FR.ISO-8859-15", "en_US.UTF-8", "\xE9"},           // then LC_CTYPE
-      {"", "", "zh_CN.GBK", "\xA8\xA6"},                               // empty ones do not count
-      {nullptr, nullptr, "C.UTF-8", "\xC3\xA9"},
-      {nullptr, nullptr, "C", "\xE9"},  // no character set named: CP1252
-      {nullptr, nullptr, "en_US", "\xE9"},
+      {"ru_RU.UTF-8", "de_DE.UTF-8", nullptr, "?"},     // LC_ALL first: CP1251 has no é
+      {nullptr, "fr_FR.UTF-8", "ru_RU.UTF-8", "\xE9"},  // then LC_CTYPE; UTF-8 is not taken
+      {"", "", "zh_CN.UTF-8", "\xA8\xA6"},              // empty ones do not count: CP936
+      {nullptr, nullptr, "C.UTF-8", "\xE9"},
       {nullptr, nullptr, nullptr, "\xE9"},
   };
   for (const Case& c : cases) {
@@ -149,9 +198,13 @@ TEST_F(PlatformCodePage, DefaultComesFromTheLocaleVariables) {
     }
     EXPECT_EQ(WideToMultiByte(u"\x00E9", CodePage::SystemAnsi), c.e_acute);
   }
-  Set("LANG", "de_DE.UTF-8");
-  Set("TOLVA_ANSI_CODEPAGE", "CP1252");
-  EXPECT_EQ(WideToMultiByte(u"\x00E9", CodePage::ThreadAnsi), "\xE9") << "the setting wins";
+  // A name stored by a Western terminal reads as written in a UTF-8 locale.
+  Set("LANG", "fr_FR.UTF-8");
+  EXPECT_EQ(MultiByteToWide("\xE9t\xE9", CodePage::SystemAnsi), u"\x00E9t\x00E9");
+  Set("TOLVA_ANSI_CODEPAGE", "1251");
+  EXPECT_EQ(WideToMultiByte(u"\x0416", CodePage::ThreadAnsi), "\xC6") << "the setting wins";
+  Set("TOLVA_ANSI_CODEPAGE", "UTF-8");
+  EXPECT_EQ(WideToMultiByte(u"\x00E9", CodePage::ThreadAnsi), "\xC3\xA9");
 }
 
 TEST_F(PlatformCodePage, UnknownCodePageKeepsTheAsciiSubset) {

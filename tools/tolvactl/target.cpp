@@ -157,6 +157,9 @@ class TemporaryStateFile {
 // A terminal of our own: the simulator, stopped once the library let go of it.
 std::unique_ptr<Connection> ConnectSimulated(const TargetOptions& options) {
   std::vector<std::string> arguments{"--tcp", "127.0.0.1:0"};
+  if (!options.glyph_pictures.empty()) {
+    arguments.insert(arguments.end(), {"--glyph-pictures", options.glyph_pictures});
+  }
   std::optional<TemporaryStateFile> built_in;
   if (options.sim_args.empty()) {
     built_in.emplace();
@@ -222,6 +225,12 @@ void AddTargetOptions(CLI::App& app, TargetOptions& options) {
 namespace {
 
 std::unique_ptr<Connection> OpenNamed(const TargetOptions& options) {
+  const bool named = !options.tcp.empty() || options.serial >= 0 || !options.relay.empty();
+  if (named && !options.glyph_pictures.empty()) {
+    throw Failure(
+        "--png shows what the simulated terminal stored; a named terminal has no picture "
+        "to give (tolvactl glyph shows what a family receives)");
+  }
   if (!options.tcp.empty()) {
     const auto [host, port] = SplitHostPort(options.tcp, false, "--tcp");
     return ConnectTcp(host, port, options.key, options.machine, nlohmann::ordered_json::object());

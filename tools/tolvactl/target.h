@@ -22,6 +22,9 @@ struct TargetOptions {
   std::string simulator;  // tolva-sim to start; default: beside tolvactl
   std::string sim_args;   // extra tolva-sim flags, split at spaces
   std::string line;       // the device line word for _SetMachineType, when given
+  // Where the started tolva-sim writes pictures of the glyph names it holds;
+  // empty: it writes none. Only a simulated terminal can: a named one refuses.
+  std::string glyph_pictures;
 };
 
 void AddTargetOptions(CLI::App& app, TargetOptions& options);

@@ -27,6 +27,9 @@ struct CommandLine {
   // Once every terminal has stopped, write the exit status here: for a parent
   // that cannot wait for us.
   std::string stopped_file;
+  // Write a PNG picture of every glyph name a terminal stores or is asked
+  // for into this folder (docs/simulator.md).
+  std::string glyph_pictures;
   bool show_help = false;
   std::string help;
 };

@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "logs/log_state.h"
+#include "names/name_state.h"
 #include "tagged_text/section.h"
 #include "tolvasim/admin_state.h"
 #include "tolvasim/identity.h"
@@ -34,6 +35,7 @@ struct TerminalState {
   logs::GeneralLogBook general_log;  // sim/handlers/logs/
   logs::SuperLogBook super_log;
   tagged_text::TaggedTextSection tagged_text;  // sim/handlers/tagged_text/
+  names::NamesSection names;                   // sim/handlers/names/
   // Sections this build does not know, kept so that a file written by a
   // newer simulator survives a load and save by an older one.
   nlohmann::json other_sections = nlohmann::json::object();

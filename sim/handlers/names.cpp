@@ -1,0 +1,205 @@
+// 0x11A/0x11B user names, 0x11C/0x11D the company name, 0x125/0x126
+// department names: read back as text in the family's encoding, written as
+// the family's text or glyph record.
+#include <vector>
+
+#include "names/glyph_code.h"
+#include "names/glyph_picture.h"
+#include "names/name_text.h"
+#include "names/name_wire.h"
+#include "tolvasim/handlers.h"
+
+namespace tolvasim {
+namespace {
+
+using names::ReadShape;
+using names::RecordShape;
+using names::StoredName;
+
+constexpr int32_t kBlockTimeoutMs = 5000;
+constexpr uint32_t kUnnamedDepartment = 1;
+
+uint32_t LittleEndian(const std::vector<uint8_t>& bytes, size_t offset, size_t width) {
+  uint32_t value = 0;
+  for (size_t i = 0; i < width; ++i) value |= static_cast<uint32_t>(bytes[offset + i]) << (8 * i);
+  return value;
+}
+
+// The name's bytes in the family's reading form: cut to the form's size and
+// zero-padded.
+std::vector<uint8_t> ReadBytes(const ReadShape& shape, const std::string& text,
+                               uint32_t code_page) {
+  std::vector<uint8_t> bytes(shape.bytes, 0);
+  const std::u16string wide = names::Utf16FromUtf8(text);
+  if (shape.utf16) {
+    for (size_t i = 0; i < wide.size() && 2 * i + 1 < bytes.size(); ++i) {
+      bytes[2 * i] = static_cast<uint8_t>(wide[i]);
+      bytes[2 * i + 1] = static_cast<uint8_t>(wide[i] >> 8);
+    }
+  } else {
+    const std::string ansi = names::AnsiFromUtf16(wide, code_page);
+    for (size_t i = 0; i < ansi.size() && i < bytes.size(); ++i) {
+      bytes[i] = static_cast<uint8_t>(ansi[i]);
+    }
+  }
+  return bytes;
+}
+
+// What a record says: its text, and its regions when it is a glyph record.
+StoredName Decode(const RecordShape& shape, const std::vector<uint8_t>& record,
+                  uint32_t code_page) {
+  StoredName name;
+  if (!shape.glyph) {
+    name.text = names::Utf8FromUtf16(names::UnitsAt(record, shape.text_offset, shape.text_units));
+    return name;
+  }
+  names::GlyphRecord glyph;
+  glyph.renderer = shape.renderer;
+  glyph.size_selector = shape.size_selector;
+  glyph.code.assign(record.begin() + static_cast<long>(shape.code_offset),
+                    record.begin() + static_cast<long>(shape.code_offset + shape.code_bytes));
+  glyph.bitmap.assign(record.begin() + static_cast<long>(shape.bitmap_offset),
+                      record.begin() + static_cast<long>(shape.bitmap_offset + shape.bitmap_bytes));
+  if (shape.values >= 1) glyph.first_value = LittleEndian(record, 4, 4);
+  if (shape.values >= 2) glyph.second_value = LittleEndian(record, 8, 4);
+  name.text = names::CodeRegionText(glyph.code, code_page);
+  name.glyph = std::move(glyph);
+  return name;
+}
+
+// Receives the record the shape says, or refuses nothing and returns false
+// when the link fails (the host then sees no reply).
+bool ReceiveRecord(tvlink::TerminalLink& link, const RecordShape& shape,
+                   std::vector<uint8_t>& record) {
+  record.assign(shape.size, 0);
+  return link.ReceiveBlock(record, kBlockTimeoutMs);
+}
+
+void Answer(tvlink::TerminalLink& link, const std::vector<uint8_t>& bytes) {
+  if (link.SendReply(1, 0)) link.SendData(bytes);
+}
+
+void ReadUserName(TerminalState& state, tvlink::TerminalLink& link,
+                  const tvlink::Command& command) {
+  const auto found = state.names.users.find(command.parameter);
+  const bool enrolled = state.users.users.count(command.parameter) != 0;
+  if (found == state.names.users.end() && !enrolled) {
+    Refuse(link);
+    return;
+  }
+  const std::string text = found == state.names.users.end() ? "" : found->second.text;
+  if (found != state.names.users.end()) {
+    names::WritePicture(found->second, "user-" + std::to_string(command.parameter));
+  }
+  Answer(link,
+         ReadBytes(names::UserNameRead(state.identity.identity), text, state.names.code_page));
+}
+
+void WriteUserName(TerminalState& state, tvlink::TerminalLink& link,
+                   const tvlink::Command& command) {
+  const RecordShape shape = names::UserNameRecord(state.identity.identity);
+  std::vector<uint8_t> record;
+  if (!ReceiveRecord(link, shape, record)) return;
+  uint32_t enroll_number = LittleEndian(record, 0, shape.number_bytes);
+  if (shape.number_in_parameter) {
+    // Where the record carries 16 bits too, they must be the parameter's.
+    const uint32_t low_bits = command.parameter & 0xFFFF;
+    if (shape.number_bytes == 2 && enroll_number != low_bits) {
+      Refuse(link);
+      return;
+    }
+    enroll_number = command.parameter;
+  } else if (command.parameter != 0) {
+    Refuse(link);
+    return;
+  }
+  if (enroll_number == 0) {
+    Refuse(link);
+    return;
+  }
+  StoredName& stored = state.names.users[enroll_number];
+  stored = Decode(shape, record, state.names.code_page);
+  names::WritePicture(stored, "user-" + std::to_string(enroll_number));
+  link.SendReply(1, 0);
+}
+
+void ReadCompanyName(TerminalState& state, tvlink::TerminalLink& link, const tvlink::Command&) {
+  const std::string text = state.names.company ? state.names.company->text : "";
+  Answer(link,
+         ReadBytes(names::CompanyNameRead(state.identity.identity), text, state.names.code_page));
+}
+
+void WriteCompanyName(TerminalState& state, tvlink::TerminalLink& link, const tvlink::Command&) {
+  const RecordShape shape = names::CompanyNameRecord(state.identity.identity);
+  std::vector<uint8_t> record;
+  if (!ReceiveRecord(link, shape, record)) return;
+  const uint32_t mode = LittleEndian(record, 0, shape.number_bytes);
+  if (mode > 1) {
+    Refuse(link);
+    return;
+  }
+  if (shape.glyph && mode == 0) {
+    state.names.company.reset();
+    names::WritePicture(StoredName{}, "company");
+  } else {
+    state.names.company = Decode(shape, record, state.names.code_page);
+    names::WritePicture(*state.names.company, "company");
+  }
+  link.SendReply(1, 0);
+}
+
+// The department's map, or null when the terminal has no such department.
+std::map<uint32_t, StoredName>* Departments(TerminalState& state, const tvlink::Command& command) {
+  const int64_t last = names::LastDepartmentIndex(state.identity.identity, command.sub_code);
+  if (last < 0 || command.parameter > static_cast<uint64_t>(last)) return nullptr;
+  return &state.names.departments[command.sub_code];
+}
+
+void ReadDepartmentName(TerminalState& state, tvlink::TerminalLink& link,
+                        const tvlink::Command& command) {
+  auto* departments = Departments(state, command);
+  if (departments == nullptr) {
+    Refuse(link);
+    return;
+  }
+  const auto found = departments->find(command.parameter);
+  if (found == departments->end()) {
+    link.SendReply(0, kUnnamedDepartment);
+    return;
+  }
+  Answer(link, ReadBytes(names::DepartmentNameRead(state.identity.identity), found->second.text,
+                         state.names.code_page));
+}
+
+void WriteDepartmentName(TerminalState& state, tvlink::TerminalLink& link,
+                         const tvlink::Command& command) {
+  auto* departments = Departments(state, command);
+  if (departments == nullptr) {
+    Refuse(link);
+    return;
+  }
+  const RecordShape shape = names::DepartmentNameRecord(state.identity.identity);
+  std::vector<uint8_t> record;
+  if (!ReceiveRecord(link, shape, record)) return;
+  StoredName name = Decode(shape, record, state.names.code_page);
+  names::WritePicture(name, "department-" + std::to_string(command.sub_code) + "-" +
+                                std::to_string(command.parameter));
+  if (name.text.empty()) {
+    departments->erase(command.parameter);
+  } else {
+    (*departments)[command.parameter] = std::move(name);
+  }
+  link.SendReply(1, 0);
+}
+
+}  // namespace
+}  // namespace tolvasim
+
+TOLVASIM_HANDLERS(names) {
+  registry.Add(0x11A, tolvasim::ReadUserName);
+  registry.Add(0x11B, tolvasim::WriteUserName);
+  registry.Add(0x11C, tolvasim::ReadCompanyName);
+  registry.Add(0x11D, tolvasim::WriteCompanyName);
+  registry.Add(0x125, tolvasim::ReadDepartmentName);
+  registry.Add(0x126, tolvasim::WriteDepartmentName);
+}

@@ -1,0 +1,58 @@
+// tolvactl name get|set: one user's display name.
+#include <iostream>
+#include <optional>
+
+#include "admin_call.h"
+#include "command.h"
+#include "name_text.h"
+
+TOLVACTL_COMMAND(name) {
+  auto* command = app.add_subcommand("name", "read or write one user's display name");
+  command->require_subcommand(1);
+  static int64_t enroll_number = 0;
+  static std::string text, png;
+
+  auto* get = command->add_subcommand("get", "print a user's name");
+  get->add_option("--user", enroll_number, "enroll number")->required();
+  get->add_option("--png", png,
+                  "also write the picture the simulated terminal holds for a name it took as a "
+                  "bitmap to FILE");
+  get->callback([&globals] {
+    std::optional<tolvactl::PictureFolder> pictures;
+    tolvactl::TargetOptions target = globals.target;
+    if (!png.empty()) {
+      pictures.emplace();
+      target.glyph_pictures = pictures->Path().string();
+    }
+    const auto connection = tolvactl::Connection::Open(target);
+    BSTR name = nullptr;
+    tolvactl::Require(
+        _GetUserName1(connection->Machine(), static_cast<int32_t>(enroll_number), &name) != 0,
+        connection->Machine(), "reading the name");
+    tolvactl::Report report;
+    report.Add("enroll_number", enroll_number);
+    report.Add("name", tolvactl::TakeText(name));
+    if (pictures) {
+      if (!pictures->CopyPicture("user-" + std::to_string(enroll_number), png)) {
+        throw tolvactl::Failure("the terminal holds this name as text: it has no picture of it");
+      }
+      report.Add("picture", png);
+    }
+    report.Print(std::cout, globals.json);
+  });
+
+  auto* set = command->add_subcommand("set", "write a user's name");
+  set->add_option("--user", enroll_number, "enroll number")->required();
+  set->add_option("text", text, "the name (empty or spaces: no name)")->required();
+  set->callback([&globals] {
+    const auto connection = tolvactl::Connection::Open(globals.target);
+    tolvactl::TextBstr name(text);
+    tolvactl::Require(
+        _SetUserName1(connection->Machine(), static_cast<int32_t>(enroll_number), name.get()) != 0,
+        connection->Machine(), "writing the name");
+    tolvactl::Report report;
+    report.Add("enroll_number", enroll_number);
+    report.Add("name", text);
+    report.Print(std::cout, globals.json);
+  });
+}
