@@ -6,7 +6,8 @@ namespace tvlink {
 namespace {
 
 using u64 = uint64_t;
-using u128 = unsigned __int128;
+// GCC and Clang on 64-bit targets have a 128-bit integer for the products.
+__extension__ using u128 = unsigned __int128;
 
 // A field element mod p = 2^255 - 19: value = sum of limb[i] * 2^(51 i).
 // Limbs are kept below 2^52 or so between operations; Mul takes inputs of up
