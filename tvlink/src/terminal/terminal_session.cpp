@@ -119,7 +119,9 @@ bool TerminalSession::CheckResponse(const Frame& frame) {
     return Refused();
   }
   auto sealer = FrameSealer::Create(secrets_.terminal_to_host, secrets_.host_to_terminal);
-  if (!sealer || !SendOpening(FrameKind::kWelcome, secrets_.terminal_proof)) return false;
+  const bool welcomed = sealer && SendOpening(FrameKind::kWelcome, secrets_.terminal_proof);
+  secrets_.Clear();
+  if (!welcomed) return false;
   channel_.StartSealing(std::move(sealer));
   auth_ = Auth::kOpen;
   return true;

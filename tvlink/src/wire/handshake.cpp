@@ -31,11 +31,13 @@ bool ExpandTrafficKey(const Mac& prk, std::string_view label, const Transcript& 
 
 }  // namespace
 
-LinkSecrets::~LinkSecrets() {
+void LinkSecrets::Clear() {
   Wipe(host_proof);
   Wipe(terminal_proof);
   Wipe(host_to_terminal.key);
   Wipe(terminal_to_host.key);
+  Wipe(host_to_terminal.iv);
+  Wipe(terminal_to_host.iv);
 }
 
 bool DeriveLinkSecrets(uint32_t key, const X25519Key& shared, const Transcript& transcript,

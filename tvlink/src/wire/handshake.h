@@ -56,7 +56,8 @@ struct LinkSecrets {
   Mac terminal_proof{};
   TrafficKey host_to_terminal;
   TrafficKey terminal_to_host;
-  ~LinkSecrets();  // wipes them
+  ~LinkSecrets() { Clear(); }
+  void Clear();  // wipes them once the sealer holds its keys
 };
 
 // Derives the proofs and sealing keys (docs/transport.md gives the labels);
