@@ -37,7 +37,7 @@ TEST(FrameSeal, LayoutIsTheHeaderInClearThenCiphertextTagAndCrc) {
   Ends ends;
   const auto command = PackCommand(0x52, 1, 0x11223344);
   std::vector<uint8_t> sealed;
-  ASSERT_TRUE(ends.a->Seal({FrameKind::kCommand, 0, 7, 0, 0}, {}, command, sealed));
+  ASSERT_TRUE(ends.a->Seal({FrameKind::kCommand, 0, 7, 0, 0}, {}, command, true, sealed));
   // Header by hand: kind 1, flags 02 (sealed), sequence 7, length 8 + 16.
   const std::vector<uint8_t> header = {0xA5, 0x5A, 0x01, 0x02, 0x07, 0x00, 0x00, 0x00,
                                        0x18, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
@@ -63,6 +63,24 @@ TEST(FrameSeal, LayoutIsTheHeaderInClearThenCiphertextTagAndCrc) {
   EXPECT_EQ(frame.header.length, 8u);
 }
 
+TEST(FrameSeal, StreamFramesLeaveTheCrcToTheTag) {
+  Ends ends;
+  const uint8_t body[5] = {1, 2, 3, 4, 5};
+  std::vector<uint8_t> sealed;
+  ASSERT_TRUE(ends.a->Seal({FrameKind::kData, 0, 3, 0, 0}, {}, body, false, sealed));
+  ASSERT_EQ(sealed.size(), 16u + 21u + 4u);
+  EXPECT_EQ(std::vector<uint8_t>(sealed.end() - 4, sealed.end()), std::vector<uint8_t>(4, 0));
+  // A decoder for a stream takes it; one for a serial line finds it damaged.
+  for (const bool stream : {true, false}) {
+    FrameDecoder decoder;
+    decoder.SkipSealedCrc(stream);
+    decoder.Append(sealed);
+    Frame frame;
+    EXPECT_EQ(decoder.Next(frame),
+              stream ? FrameDecoder::Result::kFrame : FrameDecoder::Result::kDamaged);
+  }
+}
+
 TEST(FrameSeal, ReplayedReorderedOrChangedFramesDoNotOpen) {
   struct Case {
     const char* what;
@@ -80,7 +98,7 @@ TEST(FrameSeal, ReplayedReorderedOrChangedFramesDoNotOpen) {
     std::vector<uint8_t> sealed[2];
     const uint8_t body[3] = {1, 2, 3};
     for (uint32_t i = 0; i < 2; ++i) {
-      ASSERT_TRUE(ends.a->Seal({FrameKind::kData, 0, 9 + i, 0, 0}, {}, body, sealed[i]));
+      ASSERT_TRUE(ends.a->Seal({FrameKind::kData, 0, 9 + i, 0, 0}, {}, body, true, sealed[i]));
     }
     Frame first = Decode(sealed[c.order[0]]);
     Frame second = Decode(sealed[c.order[1]]);

@@ -149,8 +149,8 @@ bool HostSession::SendBlock(std::span<const uint8_t> bytes) {
 
 bool HostSession::ReceiveBlock(std::span<uint8_t> bytes, int32_t timeout_ms) {
   BlockAssembler assembler(bytes);
+  Frame frame;  // one for every segment: its payload buffer is reused
   for (;;) {
-    Frame frame;
     // The time-out bounds each wait for the next segment, so a long block
     // that keeps arriving is never cut off, and a silent peer still fails it.
     if (NextAnswer(frame, ReceiveDeadline(timeout_ms)) != IoStatus::kOk) return false;

@@ -105,7 +105,8 @@ FrameDecoder::Result FrameDecoder::Next(Frame& out) {
     const size_t body = kHeaderSize + length;
     if (head.size() < body + kTrailerSize) return Result::kNeedMore;
     const uint32_t crc = Get32(head, body);
-    if (Crc32(head.first(body)) != crc) {
+    const bool unchecked = skip_sealed_crc_ && (head[3] & kFlagSealed);
+    if (!unchecked && Crc32(head.first(body)) != crc) {
       ++begin_;
       return Result::kDamaged;
     }

@@ -106,6 +106,10 @@ class FrameDecoder {
 
   Result Next(Frame& out);
 
+  // Stream links: a sealed frame's CRC is neither sent nor checked, its tag
+  // covers every byte (and a stream does not damage bytes).
+  void SkipSealedCrc(bool skip) { skip_sealed_crc_ = skip; }
+
   // True when bytes are buffered that do not make a whole frame yet.
   bool HasPartial() const { return end_ > begin_; }
   // Gives up on a partial frame (its sender fell silent): skips its start.
@@ -118,6 +122,7 @@ class FrameDecoder {
   void Compact();
 
   uint32_t max_payload_;
+  bool skip_sealed_crc_ = false;
   std::vector<uint8_t> buffer_;
   size_t begin_ = 0;
   size_t end_ = 0;

@@ -10,7 +10,9 @@ constexpr size_t kReadChunk = 256 * 1024;
 }  // namespace
 
 FrameChannel::FrameChannel(std::unique_ptr<Link> link, ChannelOptions options)
-    : link_(std::move(link)), options_(std::move(options)), traits_(link_->Traits()) {}
+    : link_(std::move(link)), options_(std::move(options)), traits_(link_->Traits()) {
+  decoder_.SkipSealedCrc(traits_.reliable);
+}
 
 IoStatus FrameChannel::Send(FrameKind kind, uint32_t sequence, std::span<const uint8_t> prefix,
                             std::span<const uint8_t> body, Deadline deadline, uint8_t flags) {
@@ -45,7 +47,9 @@ IoStatus FrameChannel::Encode(FrameHeader header, std::span<const uint8_t> prefi
       EncodeFrame(header, prefix, body, encoded_);
       return IoStatus::kOk;
     case Seal::kSealed:
-      if (sealer_->Seal(header, prefix, body, encoded_)) return IoStatus::kOk;
+      // Serial lines keep the CRC: it lets a frame damaged by noise be sent
+      // again instead of failing the link.
+      if (sealer_->Seal(header, prefix, body, !traits_.reliable, encoded_)) return IoStatus::kOk;
       return Fail();
     case Seal::kFailed:
       break;

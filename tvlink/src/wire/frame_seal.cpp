@@ -30,7 +30,7 @@ AeadNonce FrameSealer::NonceFor(const AeadNonce& iv, uint64_t number) {
 }
 
 bool FrameSealer::Seal(FrameHeader header, std::span<const uint8_t> prefix,
-                       std::span<const uint8_t> body, std::vector<uint8_t>& out) {
+                       std::span<const uint8_t> body, bool crc, std::vector<uint8_t>& out) {
   const size_t plain = prefix.size() + body.size();
   header.flags |= kFlagSealed;
   header.length = static_cast<uint32_t>(plain + kAeadTagBytes);
@@ -45,7 +45,7 @@ bool FrameSealer::Seal(FrameHeader header, std::span<const uint8_t> prefix,
   ++sent_;
   std::memcpy(p + kHeaderSize + plain, tag.data(), tag.size());
   const size_t covered = kHeaderSize + header.length;
-  Put32(p + covered, Crc32({p, covered}));
+  Put32(p + covered, crc ? Crc32({p, covered}) : 0);
   return true;
 }
 

@@ -24,8 +24,9 @@ class FrameSealer {
   static std::unique_ptr<FrameSealer> Create(const TrafficKey& send, const TrafficKey& receive);
 
   // Replaces `out` with the sealed frame of prefix | body (see EncodeFrame).
+  // Without `crc` (stream links) the CRC field is 0: the tag covers the frame.
   bool Seal(FrameHeader header, std::span<const uint8_t> prefix, std::span<const uint8_t> body,
-            std::vector<uint8_t>& out);
+            bool crc, std::vector<uint8_t>& out);
   // Opens a received sealed frame in place: its payload becomes the plain
   // one and header.length its size. False when it does not open.
   bool Open(Frame& frame);
