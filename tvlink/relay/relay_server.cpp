@@ -184,6 +184,12 @@ class Relay final : public RelayServer {
       }
     }
     if (stale) {
+      {
+        // Tells the terminal on it, if it still listens, that it was
+        // replaced, so that two terminals under one id do not take turns.
+        std::lock_guard send_lock(control_send_mutex_);
+        Answer(*stale, OpenStatus::kDeviceIdInUse);
+      }
       stale->Shutdown();
       Log(std::string("device ") + id + " registered again; its earlier registration ends");
     }

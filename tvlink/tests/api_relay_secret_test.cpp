@@ -3,7 +3,10 @@
 // its own stale registration at once.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <mutex>
+#include <thread>
 
 #include "api_fixture.h"
 #include "relay_server.h"
@@ -30,6 +33,10 @@ class ApiRelaySecret : public ::testing::Test {
     ListenOptions options;
     options.relay_secret = secret;
     options.key = key;
+    options.log = [this](const std::string& line) {
+      std::lock_guard lock(mutex_);
+      terminal_log_.push_back(line);
+    };
     return ListenRelay("127.0.0.1", relay_->Port(), kDevice, options, TestHandler());
   }
   // Whether the host reaches the terminal that holds `key` under kDevice.
@@ -52,6 +59,7 @@ class ApiRelaySecret : public ::testing::Test {
   std::unique_ptr<RelayServer> relay_;
   std::mutex mutex_;
   std::vector<std::string> log_;
+  std::vector<std::string> terminal_log_;
 };
 
 TEST_F(ApiRelaySecret, RegistrationNeedsTheSecret) {
@@ -80,6 +88,14 @@ TEST_F(ApiRelaySecret, ImpostorCannotTakeALiveIdButTheTerminalReplacesItsOwn) {
   ASSERT_TRUE(again);
   EXPECT_TRUE(Reaches(33));
   EXPECT_FALSE(Reaches(11));
+  // The one replaced stays away rather than taking the id back.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_TRUE(Reaches(33));
+  std::lock_guard lock(mutex_);
+  EXPECT_NE(std::find(terminal_log_.begin(), terminal_log_.end(),
+                      "another terminal registered under this device id; this one stops "
+                      "registering"),
+            terminal_log_.end());
 }
 
 TEST(ApiRelayOpen, OpenRelayWarnsInItsLog) {

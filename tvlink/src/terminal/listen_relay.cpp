@@ -111,16 +111,27 @@ class RelayListener final : public TerminalListener {
         std::lock_guard lock(mutex_);
         control = control_.get();
       }
-      ReadAnnouncements(*control);
+      if (!ReadAnnouncements(*control)) return;
       if (!RegisterAgain()) return;
     }
   }
 
-  // Until the control connection ends.
-  void ReadAnnouncements(FrameChannel& control) {
+  // Until the control connection ends; false when the relay said another
+  // terminal took over the device id (it proved the relay's secret): this
+  // one then stays away instead of taking it back.
+  bool ReadAnnouncements(FrameChannel& control) {
     for (;;) {
       Frame frame;
-      if (control.Receive(frame, Deadline::Never()) != IoStatus::kOk) return;
+      if (control.Receive(frame, Deadline::Never()) != IoStatus::kOk) return true;
+      if (frame.header.kind == FrameKind::kRelayResult && frame.payload.size() >= 4 &&
+          Get32(frame.payload, 0) == static_cast<uint32_t>(OpenStatus::kDeviceIdInUse)) {
+        if (options_.log) {
+          options_.log(
+              "another terminal registered under this device id; this one stops "
+              "registering");
+        }
+        return false;
+      }
       if (frame.header.kind != FrameKind::kRelayIncoming || frame.payload.size() < 4) continue;
       std::unique_ptr<Link> link;
       if (ConnectTcp(relay_, port_, Deadline::In(kRelayTimeout), link, &waker_) != IoStatus::kOk) {
