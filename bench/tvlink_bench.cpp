@@ -1,6 +1,7 @@
 // TVLINK64 over loopback TCP: an 8,000,000-byte block through the exported
-// operations, beside the same bytes over a plain socket in the same run, and
-// the round trip of one command exchange.
+// operations, on a keyless link and on a keyed (sealed) one, beside the same
+// bytes over a plain socket in the same run, and the round trip of one
+// command exchange.
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <netinet/in.h>
@@ -43,12 +44,22 @@ void Serve(tvlink::TerminalLink& link) {
   }
 }
 
-// A terminal and an open link to it, for the whole run.
+constexpr int32_t kKey = 0x2468ACE;
+
+tvlink::ListenOptions WithKey(int32_t key) {
+  tvlink::ListenOptions options;
+  options.key = static_cast<uint32_t>(key);
+  return options;
+}
+
+// A terminal and an open link to it, for the whole run; key 0: keyless.
 struct TvlinkPeer {
-  std::unique_ptr<tvlink::TerminalListener> terminal = tvlink::ListenTcp("127.0.0.1", 0, {}, Serve);
-  TvlinkPeer() {
+  std::unique_ptr<tvlink::TerminalListener> terminal;
+  bool open = false;
+  explicit TvlinkPeer(int32_t key)
+      : terminal(tvlink::ListenTcp("127.0.0.1", 0, WithKey(key), Serve)) {
     tvlink_select_machine(kMachine);
-    tvlink_open_tcp(kLoopback, terminal->Port(), 0, 1, 0);
+    open = tvlink_open_tcp(kLoopback, terminal->Port(), key, 1, 0) != 0;
   }
   ~TvlinkPeer() { tvlink_close(); }
 };
@@ -117,8 +128,9 @@ double Seconds(std::chrono::steady_clock::duration d) {
 
 // Each iteration moves the block once through TVLINK64 and once over the
 // plain socket; the reported time is TVLINK64's, the ratio tvlink/raw.
-void BM_Block8000000TvlinkVsRawSocket(benchmark::State& state) {
-  TvlinkPeer tvlink_peer;
+void BlockVsRawSocket(benchmark::State& state, int32_t key) {
+  TvlinkPeer tvlink_peer(key);
+  if (!tvlink_peer.open) state.SkipWithError("the link did not open");
   RawPeer raw_peer;
   std::vector<uint8_t> into(kBlockBytes);
   double tvlink_total = 0, raw_total = 0;
@@ -138,11 +150,16 @@ void BM_Block8000000TvlinkVsRawSocket(benchmark::State& state) {
   state.counters["raw_ms"] = 1000 * raw_total / n;
   state.counters["ratio"] = raw_total > 0 ? tvlink_total / raw_total : 0;
 }
+void BM_Block8000000TvlinkVsRawSocket(benchmark::State& state) { BlockVsRawSocket(state, 0); }
 BENCHMARK(BM_Block8000000TvlinkVsRawSocket)->UseManualTime()->Unit(benchmark::kMillisecond);
+// The same on a keyed link: every segment sealed and opened (AES-256-GCM).
+void BM_Block8000000KeyedVsRawSocket(benchmark::State& state) { BlockVsRawSocket(state, kKey); }
+BENCHMARK(BM_Block8000000KeyedVsRawSocket)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// One command and its reply: the cost of a round trip through the library.
+// One command and its reply: the cost of a round trip through the library;
+// argument 0 keyless, 1 keyed.
 void BM_CommandRoundTrip(benchmark::State& state) {
-  TvlinkPeer peer;
+  TvlinkPeer peer(state.range(0) ? kKey : 0);
   uint32_t parameter = 0;
   for (auto _ : state) {
     uint16_t word = 0;
@@ -155,7 +172,7 @@ void BM_CommandRoundTrip(benchmark::State& state) {
   state.counters["round_trips"] =
       benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_CommandRoundTrip)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CommandRoundTrip)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -2,6 +2,8 @@
 
 #include <CLI/CLI.hpp>
 #include <charconv>
+#include <cstdlib>
+#include <fstream>
 #include <stdexcept>
 
 #include "test_block.h"
@@ -17,6 +19,10 @@ struct TerminalFlags {
   bool pty = false;
   std::string pty_link;
   int64_t silent_after = -1, close_after = -1, corrupt_frame = -1;
+  int64_t replay_frame = -1, swap_frame = -1, tamper_frame = -1;
+  bool impostor = false;
+  int32_t wrong_proof_delay = -1;
+  std::string relay_secret_file;
   int32_t reply_delay = 0;
   std::string late_reply;
   std::string test_block;
@@ -51,6 +57,17 @@ void AddTerminalFlags(CLI::App& app, TerminalFlags& flags) {
   app.add_option("--close-after", flags.close_after, "drop the link after N bytes sent");
   app.add_option("--corrupt-frame", flags.corrupt_frame, "damage sent frame N (0-based) once");
   app.add_option("--reply-delay", flags.reply_delay, "hold every reply MS milliseconds");
+  app.add_option("--replay-frame", flags.replay_frame, "send frame N (0-based) twice");
+  app.add_option("--swap-frame", flags.swap_frame, "send frame N (0-based) after the next one");
+  app.add_option("--tamper-frame", flags.tamper_frame,
+                 "change a byte of frame N (0-based) under a good checksum");
+  app.add_flag("--impostor", flags.impostor,
+               "welcome any key proof without checking it, proving --key in return");
+  app.add_option("--wrong-proof-delay", flags.wrong_proof_delay,
+                 "MS before checking the proof that follows a wrong one, doubling (250)");
+  app.add_option("--relay-secret-file", flags.relay_secret_file,
+                 "read the relay's registration secret from the first line of FILE "
+                 "(else TOLVA_RELAY_SECRET)");
   app.add_option("--late-reply", flags.late_reply,
                  "INDEX:MS: answer the INDEX-th command of a link (0-based) MS late");
   app.add_option("--test-block", flags.test_block,
@@ -134,6 +151,23 @@ TerminalOptions Resolve(const TerminalFlags& flags) {
   options.faults.corrupt_frame = flags.corrupt_frame;
   if (flags.reply_delay < 0) throw std::runtime_error("--reply-delay must not be negative");
   options.faults.reply_delay_ms = flags.reply_delay;
+  options.faults.replay_frame = flags.replay_frame;
+  options.faults.swap_frame = flags.swap_frame;
+  options.faults.tamper_frame = flags.tamper_frame;
+  options.faults.accept_any_proof = flags.impostor;
+  if (flags.wrong_proof_delay >= 0) options.wrong_proof_delay_ms = flags.wrong_proof_delay;
+  // The secret comes from a file or the environment, never the command line,
+  // where every user of the machine could read it.
+  if (!flags.relay_secret_file.empty()) {
+    std::ifstream in(flags.relay_secret_file);
+    if (!in) throw std::runtime_error("cannot read " + flags.relay_secret_file);
+    std::getline(in, options.relay_secret);
+    if (!options.relay_secret.empty() && options.relay_secret.back() == '\r') {
+      options.relay_secret.pop_back();
+    }
+  } else if (const char* env = std::getenv("TOLVA_RELAY_SECRET")) {
+    options.relay_secret = env;
+  }
   if (!flags.late_reply.empty()) {
     const size_t colon = flags.late_reply.find(':');
     if (colon == std::string::npos) throw std::runtime_error("--late-reply wants INDEX:MS");

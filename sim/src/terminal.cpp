@@ -15,6 +15,9 @@ std::unique_ptr<Terminal> Terminal::Start(TerminalOptions options) {
   tvlink::ListenOptions listen;
   listen.key = chosen.state.link.key;
   listen.faults = chosen.faults;
+  listen.wrong_proof_delay_ms = chosen.wrong_proof_delay_ms;
+  listen.relay_secret = chosen.relay_secret;
+  listen.log = [](const std::string& line) { std::cerr << "tolva-sim: " << line << '\n'; };
   SharedState* state = terminal->state_.get();
   const SessionFaults session_faults = chosen.session_faults;
   std::shared_ptr<const HandlerRegistry> handlers = chosen.handlers;

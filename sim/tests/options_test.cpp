@@ -37,6 +37,17 @@ TEST(Options, LinksKeysAndFaults) {
   EXPECT_EQ(relay.link.port, 7000);
   EXPECT_EQ(relay.state.link.device_id, 0x1A2Bu);
 
+  const TerminalOptions attacked =
+      One({"--key", "9", "--impostor", "--replay-frame", "1", "--swap-frame", "2", "--tamper-frame",
+           "3", "--wrong-proof-delay", "40"});
+  EXPECT_TRUE(attacked.faults.accept_any_proof);
+  EXPECT_EQ(attacked.faults.replay_frame, 1);
+  EXPECT_EQ(attacked.faults.swap_frame, 2);
+  EXPECT_EQ(attacked.faults.tamper_frame, 3);
+  EXPECT_EQ(attacked.wrong_proof_delay_ms, 40);
+  EXPECT_FALSE(tcp.faults.accept_any_proof);
+  EXPECT_EQ(tcp.wrong_proof_delay_ms, 250);
+
   const TerminalOptions block = One({"--test-block", "0x7F01:16"});
   ASSERT_TRUE(block.handlers);
   EXPECT_TRUE(block.handlers->Find(0x7F01));

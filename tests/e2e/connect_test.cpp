@@ -46,6 +46,18 @@ TEST(ConnectTcp, AWrongKeyIsRefusedAndLeavesNoContext) {
   _Disconnect(1);
 }
 
+TEST(ConnectTcp, AKeyedHostRefusesATerminalThatCannotProveTheKey) {
+  // One says it has no key; the other welcomes any proof and cannot prove ours.
+  const std::vector<std::vector<std::string>> impostors = {{"--key", "0"},
+                                                           {"--key", "555", "--impostor"}};
+  for (const auto& flags : impostors) {
+    SCOPED_TRACE(flags.back());
+    const auto terminal = StartTerminal(Family(3, 0x312).With(flags));
+    EXPECT_EQ(ConnectTcp(1, *terminal, 24680), 0);
+    EXPECT_FALSE(Known(1));
+  }
+}
+
 TEST(ConnectTcp, NothingListeningFailsWithoutAContext) {
   const auto terminal = StartTerminal(Family(3));
   terminal->Stop();

@@ -3,6 +3,8 @@
 #include <CLI/CLI.hpp>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <thread>
 
 #include "relay_server.h"
@@ -20,9 +22,27 @@ int main(int argc, char** argv) {
   uint16_t port = 7000;
   app.add_option("--address", address, "IPv4 address to listen on")->capture_default_str();
   app.add_option("--port", port, "TCP port to listen on (0: a free one)")->capture_default_str();
+  std::string secret_file;
+  app.add_option("--secret-file", secret_file,
+                 "read the registration secret from the first line of FILE "
+                 "(else TOLVA_RELAY_SECRET; neither: an open relay)")
+      ->check(CLI::ExistingFile);
   CLI11_PARSE(app, argc, argv);
 
-  auto relay = tvlink::StartRelay(address, port);
+  tvlink::RelayOptions options;
+  // The secret comes from a file or the environment, never the command
+  // line, where every user of the machine could read it.
+  if (!secret_file.empty()) {
+    std::ifstream in(secret_file);
+    std::getline(in, options.secret);
+    if (!options.secret.empty() && options.secret.back() == '\r') options.secret.pop_back();
+  } else if (const char* env = std::getenv("TOLVA_RELAY_SECRET")) {
+    options.secret = env;
+  }
+  options.log = [](const std::string& line) {
+    std::fprintf(stderr, "tolva-relay: %s\n", line.c_str());
+  };
+  auto relay = tvlink::StartRelay(address, port, std::move(options));
   if (!relay) {
     std::fprintf(stderr, "tolva-relay: cannot listen on %s:%u\n", address.c_str(), port);
     return 1;

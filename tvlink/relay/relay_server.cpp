@@ -7,10 +7,12 @@
 #include <mutex>
 #include <thread>
 
+#include "auth/crypto.h"
 #include "link/net.h"
 #include "link/tcp_link.h"
 #include "wire/bytes.h"
 #include "wire/frame_channel.h"
+#include "wire/handshake.h"
 #include "wire/relay_protocol.h"
 
 namespace tvlink {
@@ -26,8 +28,11 @@ using ChannelPtr = std::shared_ptr<FrameChannel>;
 
 class Relay final : public RelayServer {
  public:
-  Relay(net::Socket socket, uint16_t port)
-      : socket_(std::move(socket)), port_(port), acceptor_([this] { AcceptLoop(); }) {}
+  Relay(net::Socket socket, uint16_t port, RelayOptions options)
+      : socket_(std::move(socket)),
+        port_(port),
+        options_(std::move(options)),
+        acceptor_([this] { AcceptLoop(); }) {}
   ~Relay() override { Stop(); }
 
   uint16_t Port() const override { return port_; }
@@ -134,12 +139,59 @@ class Relay final : public RelayServer {
     return terminals_.count(device_id) != 0;
   }
 
+  void Log(const std::string& line) {
+    if (options_.log) options_.log(line);
+  }
+
+  // With a secret set: asks the terminal to prove it. True on an open relay.
+  bool ProvesSecret(FrameChannel& channel, uint32_t device_id) {
+    if (options_.secret.empty()) return true;
+    uint8_t nonce[kRelayNonceBytes];
+    if (!RandomBytes(nonce)) return false;
+    Frame proof;
+    const Deadline deadline = Deadline::In(kFirstFrameTimeout);
+    if (channel.Send(FrameKind::kRelayChallenge, 0, nonce, deadline) != IoStatus::kOk ||
+        channel.Receive(proof, deadline) != IoStatus::kOk ||
+        proof.header.kind != FrameKind::kRelayProof) {
+      return false;
+    }
+    Mac expected;
+    return RelayRegistrationProof(options_.secret, device_id, nonce, expected) &&
+           SameMac(expected, proof.payload);
+  }
+
   // The control connection of a registered terminal: held until it ends.
   void ServeTerminal(const ChannelPtr& channel, uint32_t device_id) {
+    char id[16];
+    std::snprintf(id, sizeof id, "%x", device_id);
+    if (!ProvesSecret(*channel, device_id)) {
+      Log(std::string("registration of device ") + id + " refused: the secret was not proven");
+      Answer(*channel, OpenStatus::kRegistrationRefused);
+      return;
+    }
     bool taken = false;
+    ChannelPtr stale;
     {
       std::lock_guard lock(mutex_);
-      taken = !terminals_.emplace(device_id, channel).second;
+      auto [it, added] = terminals_.emplace(device_id, channel);
+      if (!added && !options_.secret.empty()) {
+        // A terminal that proved the secret takes its id over at once: the
+        // registration held is its own, from a connection that failed.
+        stale = it->second;
+        it->second = channel;
+      } else {
+        taken = !added;
+      }
+    }
+    if (stale) {
+      {
+        // Tells the terminal on it, if it still listens, that it was
+        // replaced, so that two terminals under one id do not take turns.
+        std::lock_guard send_lock(control_send_mutex_);
+        Answer(*stale, OpenStatus::kDeviceIdInUse);
+      }
+      stale->Shutdown();
+      Log(std::string("device ") + id + " registered again; its earlier registration ends");
     }
     if (taken) {
       Answer(*channel, OpenStatus::kDeviceIdInUse);
@@ -166,9 +218,17 @@ class Relay final : public RelayServer {
       std::lock_guard lock(mutex_);
       const auto it = terminals_.find(device_id);
       if (it != terminals_.end()) {
-        control = it->second;
-        token = ++next_token_;
-        pending_[token] = {device_id, nullptr, false};
+        // Random, so that nobody who reaches the relay can guess the token
+        // and answer in the terminal's place.
+        uint8_t random[4] = {};
+        while (RandomBytes(random)) {
+          token = Get32(random, 0);
+          if (token != 0 && pending_.count(token) == 0) break;
+        }
+        if (token != 0) {
+          control = it->second;
+          pending_[token] = {device_id, nullptr, false};
+        }
       }
     }
     if (!control) {
@@ -246,18 +306,24 @@ class Relay final : public RelayServer {
   std::list<Worker> workers_;
   std::map<uint32_t, ChannelPtr> terminals_;
   std::map<uint32_t, Pending> pending_;
-  uint32_t next_token_ = 0;
+  RelayOptions options_;
   std::thread acceptor_;  // last: starts once everything above is built
 };
 
 }  // namespace
 
-std::unique_ptr<RelayServer> StartRelay(const std::string& address, uint16_t port) {
+std::unique_ptr<RelayServer> StartRelay(const std::string& address, uint16_t port,
+                                        RelayOptions options) {
   uint32_t ip = 0;
   if (!net::ParseIpv4(address, ip)) return nullptr;
   net::Socket socket;
   if (!net::Listen(ip, port, socket)) return nullptr;
-  return std::make_unique<Relay>(std::move(socket), port);
+  if (options.secret.empty() && options.log) {
+    options.log(
+        "warning: no registration secret set: any terminal that reaches the relay may register "
+        "under any free device id");
+  }
+  return std::make_unique<Relay>(std::move(socket), port, std::move(options));
 }
 
 }  // namespace tvlink

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -18,7 +19,16 @@ class RelayServer {
   virtual void Stop() = 0;
 };
 
+struct RelayOptions {
+  // The registration secret terminals must prove (never sent, never logged);
+  // empty: an open relay, where any terminal registers any free device id.
+  std::string secret;
+  // What the relay notices (refused registrations, the open-relay warning).
+  std::function<void(const std::string&)> log;
+};
+
 // Listens on address:port (port 0: a free one); null when it cannot.
-std::unique_ptr<RelayServer> StartRelay(const std::string& address, uint16_t port);
+std::unique_ptr<RelayServer> StartRelay(const std::string& address, uint16_t port,
+                                        RelayOptions options = {});
 
 }  // namespace tvlink

@@ -18,8 +18,8 @@ struct Sessions {
   std::unique_ptr<TerminalSession> terminal;
 };
 
-Sessions MakeSessions(const ListenOptions& options = {}) {
-  auto [a, b] = MakeMemoryPair();
+Sessions MakeSessions(const ListenOptions& options = {}, LinkTraits traits = {}) {
+  auto [a, b] = MakeMemoryPair({traits});
   return {std::make_unique<HostSession>(std::move(a)),
           std::make_unique<TerminalSession>(std::move(b), options)};
 }
@@ -49,7 +49,7 @@ TEST(Session, KeyDecidesWhetherTheLinkOpens) {
   };
   const Case cases[] = {
       {0, 0, OpenStatus::kOk},
-      {0, 77, OpenStatus::kOk},  // a terminal without a key takes any host
+      {0, 77, OpenStatus::kKeyRefused},  // a keyed host wants the terminal to prove the key
       {1234, 1234, OpenStatus::kOk},
       {1234, 1233, OpenStatus::kKeyRefused},
       {1234, 0, OpenStatus::kKeyRefused},
@@ -65,7 +65,74 @@ TEST(Session, KeyDecidesWhetherTheLinkOpens) {
     EXPECT_EQ(s.host->Open(c.host_key, Deadline::In(std::chrono::seconds(5))), c.expected)
         << c.terminal_key << " / " << c.host_key;
     if (c.expected != OpenStatus::kOk) s.host->Shutdown();  // as the library drops a failed link
-    EXPECT_EQ(terminal_opened.get(), c.expected == OpenStatus::kOk);
+    // A keyless terminal welcomes the host before the host decides.
+    EXPECT_EQ(terminal_opened.get(), c.expected == OpenStatus::kOk || c.terminal_key == 0);
+  }
+}
+
+// Sets an environment variable for one scope.
+class ScopedSetting {
+ public:
+  ScopedSetting(const char* name, const char* value) : name_(name) { Set(value); }
+  ~ScopedSetting() { Set(""); }
+
+ private:
+  void Set(const char* value) {
+#ifdef _WIN32
+    _putenv_s(name_, value);
+#else
+    setenv(name_, value, 1);
+#endif
+  }
+  const char* name_;
+};
+
+TEST(Session, KeyedHostTakesAKeylessTerminalOnlyWhenAllowed) {
+  ScopedSetting allow("TVLINK_ALLOW_KEYLESS", "1");
+  Sessions s = MakeSessions();
+  auto terminal_opened = std::async(
+      std::launch::async, [&] { return s.terminal->Open(Deadline::In(std::chrono::seconds(5))); });
+  EXPECT_EQ(s.host->Open(77, Deadline::In(std::chrono::seconds(5))), OpenStatus::kOk);
+  EXPECT_FALSE(s.host->Channel().Sealed()) << "a keyless link stays clear";
+  EXPECT_TRUE(terminal_opened.get());
+}
+
+TEST(Session, ImpostorThatWelcomesAnyProofIsRefused) {
+  ListenOptions options;
+  options.key = 1234;  // the impostor's own guess
+  options.faults.accept_any_proof = true;
+  Sessions s = MakeSessions(options);
+  auto terminal_opened = std::async(
+      std::launch::async, [&] { return s.terminal->Open(Deadline::In(std::chrono::seconds(5))); });
+  EXPECT_EQ(s.host->Open(4321, Deadline::In(std::chrono::seconds(5))), OpenStatus::kKeyRefused);
+  s.host->Shutdown();
+  terminal_opened.get();
+}
+
+TEST(Session, KeyedLinkIsSealedOnStreamsAndSerialLines) {
+  for (const bool reliable : {true, false}) {
+    ListenOptions options;
+    options.key = 99;
+    Sessions s = MakeSessions(options, {.reliable = reliable, .segment_bytes = 4096});
+    std::thread terminal([&] {
+      ASSERT_TRUE(s.terminal->Open(Deadline::In(std::chrono::seconds(5))));
+      Command c;
+      ASSERT_TRUE(s.terminal->ReceiveCommand(c, 5000));
+      std::vector<uint8_t> block(10000);
+      ASSERT_TRUE(s.terminal->ReceiveBlock(block, 5000));
+      s.terminal->SendReply(1, block[9999]);
+    });
+    ASSERT_EQ(s.host->Open(99, Deadline::In(std::chrono::seconds(5))), OpenStatus::kOk);
+    EXPECT_TRUE(s.host->Channel().Sealed());
+    ASSERT_TRUE(s.host->SendCommand(0x102, 0, 0, 5000));
+    std::vector<uint8_t> block(10000, 3);
+    block[9999] = 42;
+    ASSERT_TRUE(s.host->SendBlock(block));
+    uint16_t word = 0;
+    uint32_t value = 0;
+    ASSERT_TRUE(s.host->ReceiveReply(word, value, 5000)) << reliable;
+    EXPECT_EQ(value, 42u);
+    terminal.join();
   }
 }
 

@@ -28,6 +28,10 @@ struct TerminalOptions {
   LinkChoice link;
   tvlink::FaultPlan faults;
   SessionFaults session_faults;
+  // The delay before the proof after a wrong one is checked (doubling).
+  int32_t wrong_proof_delay_ms = 250;
+  // The relay's registration secret; empty for an open relay.
+  std::string relay_secret;
   // The commands it answers; null: every handler of sim/handlers/. Tests pass
   // their own to add commands the terminal family does not have.
   std::shared_ptr<const HandlerRegistry> handlers;

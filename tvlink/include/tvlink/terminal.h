@@ -28,6 +28,13 @@ struct FaultPlan {
   int64_t close_after_bytes = -1;    // drop the link once this many bytes were sent
   int64_t corrupt_frame = -1;        // damage the frame with this 0-based index once
   int32_t reply_delay_ms = 0;        // hold every reply this long before sending it
+  // On a link that a path attacker could touch (frames as above):
+  int64_t replay_frame = -1;  // write this frame's bytes a second time, at once
+  int64_t swap_frame = -1;    // hold this frame back and write it after the next one
+  int64_t tamper_frame = -1;  // change one payload byte and fix the CRC to match
+  // An impostor that does not know the key: it welcomes whatever proof a host
+  // sends and proves a key of its own (the terminal's `key`) in return.
+  bool accept_any_proof = false;
 };
 
 // One host link as the terminal sees it. Every call blocks until done, the
@@ -51,10 +58,21 @@ class TerminalLink {
 using SessionHandler = std::function<void(TerminalLink& link)>;
 
 struct ListenOptions {
-  uint32_t key = 0;  // communication key; 0: links open without a challenge
+  // Communication key; 0: links open without a challenge and stay clear.
+  // With a key, both sides prove it and the link is sealed.
+  uint32_t key = 0;
   FaultPlan faults;
   // Called (on the session's thread) when a host's power-on broadcast arrives.
   std::function<void()> on_power_on;
+  // What the terminal side notices (wrong key proofs, relay registration);
+  // called on any of its threads, never with a secret. Unset: nothing.
+  std::function<void(const std::string&)> log;
+  // After a wrong key proof the next one is checked only after this delay,
+  // doubling with each further wrong proof up to the longest.
+  int32_t wrong_proof_delay_ms = 250;
+  int32_t wrong_proof_longest_ms = 30000;
+  // ListenRelay: the relay's registration secret; empty for an open relay.
+  std::string relay_secret;
 };
 
 // Accepts host links and runs the handler for each one on a thread of its

@@ -24,17 +24,30 @@ HostSession::HostSession(std::unique_ptr<Link> link)
                    .observer = TraceFrame}) {}
 
 OpenStatus HostSession::Open(uint32_t key, Deadline deadline) {
-  HostNonce host_nonce{};
-  if (!RandomBytes(host_nonce)) return OpenStatus::kProtocol;
+  Transcript transcript;
+  EphemeralKey own;
+  if (!RandomBytes(transcript.host_nonce) || !GenerateEphemeral(own)) return OpenStatus::kProtocol;
+  transcript.host_public = own.public_key;
   std::vector<uint8_t> hello(4);
   Put32(hello.data(), kProtocolVersion);
-  hello.insert(hello.end(), host_nonce.begin(), host_nonce.end());
+  hello.insert(hello.end(), transcript.host_nonce.begin(), transcript.host_nonce.end());
+  hello.insert(hello.end(), own.public_key.begin(), own.public_key.end());
   // The terminal's answers carry this tag back in their sequence field: an
   // answer a serial line still holds from an earlier open is not ours.
-  const uint32_t tag = Get32(host_nonce, 0);
+  const uint32_t tag = Get32(transcript.host_nonce, 0);
+  const OpenStatus status = Handshake(key, tag, hello, own, transcript, deadline);
+  Wipe(own.secret);
+  return status;
+}
+
+OpenStatus HostSession::Handshake(uint32_t key, uint32_t tag, std::span<const uint8_t> hello,
+                                  const EphemeralKey& own, Transcript& transcript,
+                                  Deadline deadline) {
   if (channel_.Send(FrameKind::kHello, tag, hello, deadline) != IoStatus::kOk) {
     return OpenStatus::kNoAnswer;
   }
+  LinkSecrets secrets;
+  bool challenged = false;
   for (;;) {
     Frame frame;
     const IoStatus s = channel_.Receive(frame, deadline);
@@ -43,17 +56,37 @@ OpenStatus HostSession::Open(uint32_t key, Deadline deadline) {
     if (frame.header.sequence != tag) continue;
     switch (frame.header.kind) {
       case FrameKind::kWelcome:
-        return OpenStatus::kOk;
+        if (!challenged) {
+          // The terminal says it has no key. A host with a key takes that
+          // only when told to: anything that answers first could say so.
+          if (!frame.payload.empty()) return OpenStatus::kProtocol;
+          return key == 0 || AllowKeyless() ? OpenStatus::kOk : OpenStatus::kKeyRefused;
+        }
+        // The terminal proves the key in turn; a terminal that cannot is
+        // not the terminal.
+        if (!SameMac(secrets.terminal_proof, frame.payload)) return OpenStatus::kKeyRefused;
+        if (auto sealer = FrameSealer::Create(secrets.host_to_terminal, secrets.terminal_to_host)) {
+          channel_.StartSealing(std::move(sealer));
+          return OpenStatus::kOk;
+        }
+        return OpenStatus::kProtocol;
       case FrameKind::kChallenge: {
+        if (challenged) break;
         if (key == 0) return OpenStatus::kKeyRefused;  // we have no key to answer with
-        if (frame.payload.size() != kTerminalNonceBytes) return OpenStatus::kProtocol;
-        TerminalNonce terminal_nonce;
-        std::copy(frame.payload.begin(), frame.payload.end(), terminal_nonce.begin());
-        Mac proof;
-        if (!KeyProof(key, host_nonce, terminal_nonce, proof)) return OpenStatus::kProtocol;
-        if (channel_.Send(FrameKind::kResponse, tag, proof, deadline) != IoStatus::kOk) {
+        if (frame.payload.size() != kChallengePayload) return OpenStatus::kProtocol;
+        std::copy_n(frame.payload.begin(), kNonceBytes, transcript.terminal_nonce.begin());
+        std::copy_n(frame.payload.begin() + kNonceBytes, kX25519Bytes,
+                    transcript.terminal_public.begin());
+        X25519Key shared;
+        const bool agreed = AgreeX25519(own.secret, transcript.terminal_public, shared);
+        const bool derived = agreed && DeriveLinkSecrets(key, shared, transcript, secrets);
+        Wipe(shared);
+        if (!derived) return OpenStatus::kProtocol;
+        if (channel_.Send(FrameKind::kResponse, tag, secrets.host_proof, deadline) !=
+            IoStatus::kOk) {
           return OpenStatus::kNoAnswer;
         }
+        challenged = true;
         break;
       }
       case FrameKind::kRefused:
@@ -116,8 +149,8 @@ bool HostSession::SendBlock(std::span<const uint8_t> bytes) {
 
 bool HostSession::ReceiveBlock(std::span<uint8_t> bytes, int32_t timeout_ms) {
   BlockAssembler assembler(bytes);
+  Frame frame;  // one for every segment: its payload buffer is reused
   for (;;) {
-    Frame frame;
     // The time-out bounds each wait for the next segment, so a long block
     // that keeps arriving is never cut off, and a silent peer still fails it.
     if (NextAnswer(frame, ReceiveDeadline(timeout_ms)) != IoStatus::kOk) return false;

@@ -14,6 +14,7 @@
 #include <span>
 
 #include "wire/frame_channel.h"
+#include "wire/handshake.h"
 #include "wire/relay_protocol.h"
 
 namespace tvlink {
@@ -39,6 +40,8 @@ class HostSession {
   FrameChannel& Channel() { return channel_; }
 
  private:
+  OpenStatus Handshake(uint32_t key, uint32_t tag, std::span<const uint8_t> hello,
+                       const EphemeralKey& own, Transcript& transcript, Deadline deadline);
   // The next exchange frame that answers the current command.
   IoStatus NextAnswer(Frame& out, Deadline deadline);
 

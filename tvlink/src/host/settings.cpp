@@ -26,6 +26,8 @@ std::chrono::milliseconds SendTimeout() {
   return SettingMs("TVLINK_SEND_TIMEOUT_MS", std::chrono::milliseconds(10000));
 }
 
+bool AllowKeyless() { return Setting("TVLINK_ALLOW_KEYLESS") == "1"; }
+
 namespace {
 
 void ReplaceAll(std::string& text, const std::string& from, const std::string& to) {

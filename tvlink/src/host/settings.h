@@ -18,6 +18,10 @@ std::chrono::milliseconds SendTimeout();
 // What a receive waits when its caller gave 0 or less.
 inline constexpr std::chrono::milliseconds kDefaultReceiveTimeout{5000};
 
+// TVLINK_ALLOW_KEYLESS=1: a host with a key takes a terminal that has none
+// (in clear) instead of failing the open.
+bool AllowKeyless();
+
 // The device path of serial port n (n >= 1) by TOLVA_SERIAL_PATTERN.
 std::string SerialPath(int port);
 uint32_t SerialBaud();

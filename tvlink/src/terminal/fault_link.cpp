@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "wire/bytes.h"
+#include "wire/crc32.h"
 #include "wire/frame.h"
 
 namespace tvlink {
@@ -31,7 +32,42 @@ class FaultLink final : public Link {
         damaged[kHeaderSize + (length ? length / 2 : 0)] ^= 0xFF;
         bytes = damaged;
       }
+      if (index == plan_.tamper_frame && Get32(bytes, 8) > 0) {
+        // What someone on the path can do: a changed byte under a good CRC.
+        damaged.assign(bytes.begin(), bytes.end());
+        const uint32_t length = Get32(bytes, 8);
+        damaged[kHeaderSize + length / 2] ^= 0x01;
+        Put32(damaged.data() + kHeaderSize + length, Crc32({damaged.data(), kHeaderSize + length}));
+        bytes = damaged;
+      }
+      if (index == plan_.swap_frame) {
+        held_.assign(bytes.begin(), bytes.end());
+        return IoStatus::kOk;
+      }
+      if (!held_.empty()) {
+        const IoStatus s = Pass(bytes, deadline);
+        if (s != IoStatus::kOk) return s;
+        std::vector<uint8_t> held;
+        held.swap(held_);
+        return Pass(held, deadline);
+      }
+      if (index == plan_.replay_frame) {
+        const IoStatus s = Pass(bytes, deadline);
+        if (s != IoStatus::kOk) return s;
+      }
     }
+    return Pass(bytes, deadline);
+  }
+
+  IoStatus Read(std::span<uint8_t> buffer, size_t& got, Deadline deadline) override {
+    return inner_->Read(buffer, got, deadline);
+  }
+  void Shutdown() override { inner_->Shutdown(); }
+  LinkTraits Traits() const override { return traits_; }
+
+ private:
+  // Writes through, counting bytes for close_after_bytes.
+  IoStatus Pass(std::span<const uint8_t> bytes, Deadline deadline) {
     if (plan_.close_after_bytes >= 0 && bytes_ + int64_t(bytes.size()) > plan_.close_after_bytes) {
       const auto allowed = static_cast<size_t>(plan_.close_after_bytes - bytes_);
       inner_->Write(bytes.first(allowed), deadline);
@@ -43,13 +79,6 @@ class FaultLink final : public Link {
     return inner_->Write(bytes, deadline);
   }
 
-  IoStatus Read(std::span<uint8_t> buffer, size_t& got, Deadline deadline) override {
-    return inner_->Read(buffer, got, deadline);
-  }
-  void Shutdown() override { inner_->Shutdown(); }
-  LinkTraits Traits() const override { return traits_; }
-
- private:
   // Serial links write a frame again under the same link counter.
   bool IsRetransmission(std::span<const uint8_t> bytes) {
     if (traits_.reliable) return false;
@@ -66,13 +95,15 @@ class FaultLink final : public Link {
   int64_t frames_ = 0;
   int64_t bytes_ = 0;
   uint16_t last_counter_ = 0;
+  std::vector<uint8_t> held_;  // the frame swap_frame holds back
 };
 
 }  // namespace
 
 std::unique_ptr<Link> WithFaults(std::unique_ptr<Link> link, const FaultPlan& plan) {
-  const bool none =
-      plan.silent_after_frames < 0 && plan.close_after_bytes < 0 && plan.corrupt_frame < 0;
+  const bool none = plan.silent_after_frames < 0 && plan.close_after_bytes < 0 &&
+                    plan.corrupt_frame < 0 && plan.replay_frame < 0 && plan.swap_frame < 0 &&
+                    plan.tamper_frame < 0;
   if (none) return link;
   return std::make_unique<FaultLink>(std::move(link), plan);
 }

@@ -22,7 +22,7 @@ class PtyListener final : public TerminalListener {
               SessionHandler handler)
       : slave_(slave),
         path_(std::move(path)),
-        session_(MakeFdLink(master, SerialTraits()), options),
+        session_(MakeFdLink(master, SerialTraits()), options, MakeProofGuard(options)),
         handler_(std::move(handler)),
         server_([this] { Serve(); }) {}
   ~PtyListener() override {

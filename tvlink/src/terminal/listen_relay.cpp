@@ -32,16 +32,39 @@ std::unique_ptr<FrameChannel> ConnectControl(uint32_t relay, uint16_t port, Dead
   return std::make_unique<FrameChannel>(std::move(link));
 }
 
-// Sends REGISTER and takes a RESULT of status 0; false on anything else
-// (the id is taken, the relay is silent or speaks something else).
-bool Register(FrameChannel& control, uint32_t device_id, Deadline deadline) {
+// Sends REGISTER, proves the relay's secret when it asks, and takes a RESULT
+// of status 0; false on anything else (the id is taken, the secret is
+// refused or missing, the relay is silent or speaks something else).
+bool Register(FrameChannel& control, uint32_t device_id, const ListenOptions& options,
+              Deadline deadline) {
   uint8_t id[4];
   Put32(id, device_id);
-  Frame result;
-  return control.Send(FrameKind::kRelayRegister, 0, id, deadline) == IoStatus::kOk &&
-         control.Receive(result, deadline) == IoStatus::kOk &&
-         result.header.kind == FrameKind::kRelayResult && result.payload.size() >= 4 &&
-         Get32(result.payload, 0) == static_cast<uint32_t>(OpenStatus::kOk);
+  Frame answer;
+  if (control.Send(FrameKind::kRelayRegister, 0, id, deadline) != IoStatus::kOk ||
+      control.Receive(answer, deadline) != IoStatus::kOk) {
+    return false;
+  }
+  if (answer.header.kind == FrameKind::kRelayChallenge) {
+    Mac proof;
+    if (options.relay_secret.empty()) {
+      if (options.log) options.log("the relay asks for its registration secret; none is set");
+      return false;
+    }
+    if (answer.payload.size() != kRelayNonceBytes ||
+        !RelayRegistrationProof(options.relay_secret, device_id, answer.payload, proof) ||
+        control.Send(FrameKind::kRelayProof, 0, proof, deadline) != IoStatus::kOk ||
+        control.Receive(answer, deadline) != IoStatus::kOk) {
+      return false;
+    }
+  }
+  const bool ok = answer.header.kind == FrameKind::kRelayResult && answer.payload.size() >= 4 &&
+                  Get32(answer.payload, 0) == static_cast<uint32_t>(OpenStatus::kOk);
+  if (!ok && options.log && answer.header.kind == FrameKind::kRelayResult &&
+      answer.payload.size() >= 4 &&
+      Get32(answer.payload, 0) == static_cast<uint32_t>(OpenStatus::kRegistrationRefused)) {
+    options.log("the relay refused the registration: its secret was not proven");
+  }
+  return ok;
 }
 
 // Serves the hosts the relay announces on the control connection, opening
@@ -88,16 +111,27 @@ class RelayListener final : public TerminalListener {
         std::lock_guard lock(mutex_);
         control = control_.get();
       }
-      ReadAnnouncements(*control);
+      if (!ReadAnnouncements(*control)) return;
       if (!RegisterAgain()) return;
     }
   }
 
-  // Until the control connection ends.
-  void ReadAnnouncements(FrameChannel& control) {
+  // Until the control connection ends; false when the relay said another
+  // terminal took over the device id (it proved the relay's secret): this
+  // one then stays away instead of taking it back.
+  bool ReadAnnouncements(FrameChannel& control) {
     for (;;) {
       Frame frame;
-      if (control.Receive(frame, Deadline::Never()) != IoStatus::kOk) return;
+      if (control.Receive(frame, Deadline::Never()) != IoStatus::kOk) return true;
+      if (frame.header.kind == FrameKind::kRelayResult && frame.payload.size() >= 4 &&
+          Get32(frame.payload, 0) == static_cast<uint32_t>(OpenStatus::kDeviceIdInUse)) {
+        if (options_.log) {
+          options_.log(
+              "another terminal registered under this device id; this one stops "
+              "registering");
+        }
+        return false;
+      }
       if (frame.header.kind != FrameKind::kRelayIncoming || frame.payload.size() < 4) continue;
       std::unique_ptr<Link> link;
       if (ConnectTcp(relay_, port_, Deadline::In(kRelayTimeout), link, &waker_) != IoStatus::kOk) {
@@ -136,7 +170,7 @@ class RelayListener final : public TerminalListener {
       }
       // The id may still be held by the relay's end of the connection that
       // just failed: it is free once the relay notices, so try again.
-      if (Register(*control_, device_id_, deadline)) return true;
+      if (Register(*control_, device_id_, options_, deadline)) return true;
     }
   }
 
@@ -163,7 +197,7 @@ std::unique_ptr<TerminalListener> ListenRelay(const std::string& relay_address, 
   if (!net::ParseIpv4(relay_address, relay)) return nullptr;
   const Deadline deadline = Deadline::In(kRelayTimeout);
   auto control = ConnectControl(relay, port, deadline, nullptr);
-  if (!control || !Register(*control, device_id, deadline)) return nullptr;
+  if (!control || !Register(*control, device_id, options, deadline)) return nullptr;
   return std::make_unique<RelayListener>(std::move(control), relay, port, device_id, options,
                                          std::move(handler));
 }

@@ -15,7 +15,8 @@ void SessionPool::Start(std::unique_ptr<Link> link, const ListenOptions& options
   std::lock_guard lock(mutex_);
   ReapFinished();
   if (closed_) return;
-  auto session = std::make_shared<TerminalSession>(std::move(link), options);
+  if (!guard_) guard_ = MakeProofGuard(options);
+  auto session = std::make_shared<TerminalSession>(std::move(link), options, guard_);
   entries_.push_back({session, {}, false});
   Entry* entry = &entries_.back();
   entry->thread = std::thread([this, session, handler, entry] {

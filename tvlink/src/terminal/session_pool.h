@@ -33,6 +33,7 @@ class SessionPool {
   std::mutex mutex_;
   std::list<Entry> entries_;
   bool closed_ = false;
+  std::shared_ptr<ProofGuard> guard_;  // one back-off for all of the listener's hosts
 };
 
 }  // namespace tvlink

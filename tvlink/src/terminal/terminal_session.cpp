@@ -14,10 +14,27 @@ namespace {
 // reading must still not hold the terminal for ever.
 constexpr auto kSendTimeout = std::chrono::seconds(10);
 
+FrameChannel MakeChannel(std::unique_ptr<Link> link, const FaultPlan& faults) {
+  ChannelOptions options;
+  // A serial line carries one host at a time: a new one's hello ends the
+  // sealed session of the one before.
+  options.clear_hello_starts_over = !link->Traits().reliable;
+  return FrameChannel(WithFaults(std::move(link), faults), std::move(options));
+}
+
 }  // namespace
 
-TerminalSession::TerminalSession(std::unique_ptr<Link> link, const ListenOptions& options)
-    : channel_(WithFaults(std::move(link), options.faults)), options_(options) {}
+std::shared_ptr<ProofGuard> MakeProofGuard(const ListenOptions& options) {
+  return std::make_shared<ProofGuard>(
+      std::chrono::milliseconds(std::max(options.wrong_proof_delay_ms, 0)),
+      std::chrono::milliseconds(std::max(options.wrong_proof_longest_ms, 0)), options.log);
+}
+
+TerminalSession::TerminalSession(std::unique_ptr<Link> link, const ListenOptions& options,
+                                 std::shared_ptr<ProofGuard> guard)
+    : channel_(MakeChannel(std::move(link), options.faults)),
+      options_(options),
+      guard_(guard ? std::move(guard) : MakeProofGuard(options)) {}
 
 bool TerminalSession::Open(Deadline deadline) {
   while (auth_ != Auth::kOpen) {
@@ -32,44 +49,88 @@ bool TerminalSession::Open(Deadline deadline) {
 
 bool TerminalSession::HandleOpening(const Frame& frame) {
   switch (frame.header.kind) {
-    case FrameKind::kHello: {
-      opening_tag_ = frame.header.sequence;
-      if (frame.payload.size() != kHelloPayload || Get32(frame.payload, 0) != kProtocolVersion) {
-        uint8_t reason[4];
-        Put32(reason, static_cast<uint32_t>(RefusedReason::kVersion));
-        SendOpening(FrameKind::kRefused, reason);
-        return Refused();
-      }
-      std::copy_n(frame.payload.begin() + 4, kHostNonceBytes, host_nonce_.begin());
-      pending_.reset();
-      sequence_ = 0;
-      if (options_.key == 0) {
-        auth_ = Auth::kOpen;
-        return SendOpening(FrameKind::kWelcome, {});
-      }
-      if (!RandomBytes(terminal_nonce_)) return false;
-      auth_ = Auth::kChallenged;
-      return SendOpening(FrameKind::kChallenge, terminal_nonce_);
-    }
-    case FrameKind::kResponse: {
+    case FrameKind::kHello:
+      return AnswerHello(frame);
+    case FrameKind::kResponse:
       if (auth_ != Auth::kChallenged || frame.header.sequence != opening_tag_) return true;
-      Mac expected;
-      if (KeyProof(options_.key, host_nonce_, terminal_nonce_, expected) &&
-          SameMac(expected, frame.payload)) {
-        auth_ = Auth::kOpen;
-        return SendOpening(FrameKind::kWelcome, {});
-      }
-      uint8_t reason[4];
-      Put32(reason, static_cast<uint32_t>(RefusedReason::kKey));
-      SendOpening(FrameKind::kRefused, reason);
-      return Refused();
-    }
+      return CheckResponse(frame);
     case FrameKind::kPowerOn:
       if (options_.on_power_on) options_.on_power_on();
       return true;
     default:
       return true;  // anything else before the link is open is ignored
   }
+}
+
+bool TerminalSession::AnswerHello(const Frame& frame) {
+  // A new host (serial lines: the line carries one at a time).
+  channel_.ResetToClear();
+  opening_tag_ = frame.header.sequence;
+  pending_.reset();
+  sequence_ = 0;
+  if (frame.payload.size() != kHelloPayload || Get32(frame.payload, 0) != kProtocolVersion) {
+    uint8_t reason[4];
+    Put32(reason, static_cast<uint32_t>(RefusedReason::kVersion));
+    SendOpening(FrameKind::kRefused, reason);
+    return Refused();
+  }
+  if (options_.key == 0) {
+    auth_ = Auth::kOpen;
+    return SendOpening(FrameKind::kWelcome, {});
+  }
+  std::copy_n(frame.payload.begin() + 4, kNonceBytes, transcript_.host_nonce.begin());
+  std::copy_n(frame.payload.begin() + 4 + kNonceBytes, kX25519Bytes,
+              transcript_.host_public.begin());
+  EphemeralKey own;
+  X25519Key shared;
+  const bool ready = RandomBytes(transcript_.terminal_nonce) && GenerateEphemeral(own) &&
+                     AgreeX25519(own.secret, transcript_.host_public, shared);
+  transcript_.terminal_public = own.public_key;
+  const bool derived = ready && DeriveLinkSecrets(options_.key, shared, transcript_, secrets_);
+  Wipe(own.secret);
+  Wipe(shared);
+  if (!derived) {
+    // A low-order public key, or the crypto library failed: not a host of ours.
+    uint8_t reason[4];
+    Put32(reason, static_cast<uint32_t>(RefusedReason::kVersion));
+    SendOpening(FrameKind::kRefused, reason);
+    return Refused();
+  }
+  uint8_t challenge[kChallengePayload];
+  std::copy(transcript_.terminal_nonce.begin(), transcript_.terminal_nonce.end(), challenge);
+  std::copy(own.public_key.begin(), own.public_key.end(), challenge + kNonceBytes);
+  auth_ = Auth::kChallenged;
+  return SendOpening(FrameKind::kChallenge, challenge);
+}
+
+bool TerminalSession::CheckResponse(const Frame& frame) {
+  bool right = false;
+  if (options_.faults.accept_any_proof) {
+    right = true;  // the impostor: it cannot check, and says welcome anyway
+  } else {
+    if (!WaitUntil(guard_->Reserve())) return false;
+    right = SameMac(secrets_.host_proof, frame.payload);
+    guard_->Record(right);
+  }
+  if (!right) {
+    uint8_t reason[4];
+    Put32(reason, static_cast<uint32_t>(RefusedReason::kKey));
+    SendOpening(FrameKind::kRefused, reason);
+    return Refused();
+  }
+  auto sealer = FrameSealer::Create(secrets_.terminal_to_host, secrets_.host_to_terminal);
+  const bool welcomed = sealer && SendOpening(FrameKind::kWelcome, secrets_.terminal_proof);
+  secrets_.Clear();
+  if (!welcomed) return false;
+  channel_.StartSealing(std::move(sealer));
+  auth_ = Auth::kOpen;
+  return true;
+}
+
+bool TerminalSession::WaitUntil(Clock::time_point until) {
+  std::unique_lock lock(close_mutex_);
+  closed_cv_.wait_until(lock, until, [&] { return closed_; });
+  return !closed_;
 }
 
 bool TerminalSession::Refused() {

@@ -7,22 +7,31 @@
 #include <mutex>
 #include <optional>
 
+#include "proof_guard.h"
 #include "tvlink/terminal.h"
 #include "wire/frame_channel.h"
 #include "wire/handshake.h"
 
 namespace tvlink {
 
+// The back-off of one listener, from its options.
+std::shared_ptr<ProofGuard> MakeProofGuard(const ListenOptions& options);
+
 class TerminalSession final : public TerminalLink {
  public:
-  TerminalSession(std::unique_ptr<Link> link, const ListenOptions& options);
+  // `guard` is shared by every session of one listener; null: one of its own.
+  TerminalSession(std::unique_ptr<Link> link, const ListenOptions& options,
+                  std::shared_ptr<ProofGuard> guard = nullptr);
 
   // Waits until a host opened the link (hello, and the key check when the
   // terminal has a key). False when the deadline passed, the link failed, or
   // a stream host was refused (the link is then closed).
   bool Open(Deadline deadline);
   // Serial lines: forget the host; the next one must say hello again.
-  void AwaitNewHost() { auth_ = Auth::kAwaitingHello; }
+  void AwaitNewHost() {
+    auth_ = Auth::kAwaitingHello;
+    channel_.ResetToClear();
+  }
 
   bool ReceiveCommand(Command& command, int32_t timeout_ms) override;
   bool SendReply(uint16_t word, uint32_t value) override;
@@ -41,6 +50,10 @@ class TerminalSession final : public TerminalLink {
   // Consumes a frame of the opening; false when the link must end.
   bool HandleOpening(const Frame& frame);
   bool Refused();
+  bool AnswerHello(const Frame& frame);
+  bool CheckResponse(const Frame& frame);
+  // Waits until `until`; false when the session was closed meanwhile.
+  bool WaitUntil(Clock::time_point until);
   bool SendOpening(FrameKind kind, std::span<const uint8_t> payload);
   bool SendExchange(FrameKind kind, std::span<const uint8_t> payload);
   // Waits out the fault plan's reply delay; false when closed meanwhile.
@@ -49,8 +62,9 @@ class TerminalSession final : public TerminalLink {
   FrameChannel channel_;
   ListenOptions options_;
   Auth auth_ = Auth::kAwaitingHello;
-  HostNonce host_nonce_{};
-  TerminalNonce terminal_nonce_{};
+  std::shared_ptr<ProofGuard> guard_;
+  Transcript transcript_;
+  LinkSecrets secrets_;
   uint32_t opening_tag_ = 0;  // the hello's, carried back by the opening frames
   uint32_t sequence_ = 0;
   // A command that arrived while a data phase of the previous one was awaited.

@@ -28,6 +28,8 @@ bool IsKnownKind(uint8_t kind) {
     case FrameKind::kRelayAccept:
     case FrameKind::kRelayResult:
     case FrameKind::kRelayQuery:
+    case FrameKind::kRelayChallenge:
+    case FrameKind::kRelayProof:
       return true;
   }
   return false;
@@ -38,20 +40,25 @@ bool IsExchangeKind(FrameKind kind) {
          kind == FrameKind::kBlock;
 }
 
+void PutHeader(const FrameHeader& header, uint8_t* p) {
+  p[0] = kStart0;
+  p[1] = kStart1;
+  p[2] = static_cast<uint8_t>(header.kind);
+  p[3] = header.flags;
+  Put32(p + 4, header.sequence);
+  Put32(p + 8, header.length);
+  Put16(p + 12, header.link_counter);
+  Put16(p + 14, 0);
+}
+
 void EncodeFrame(FrameHeader header, std::span<const uint8_t> prefix, std::span<const uint8_t> body,
                  std::vector<uint8_t>& out) {
   const size_t length = prefix.size() + body.size();
   const size_t total = kHeaderSize + length + kTrailerSize;
   out.resize(total);
   uint8_t* p = out.data();
-  p[0] = kStart0;
-  p[1] = kStart1;
-  p[2] = static_cast<uint8_t>(header.kind);
-  p[3] = header.flags;
-  Put32(p + 4, header.sequence);
-  Put32(p + 8, static_cast<uint32_t>(length));
-  Put16(p + 12, header.link_counter);
-  Put16(p + 14, 0);
+  header.length = static_cast<uint32_t>(length);
+  PutHeader(header, p);
   if (!prefix.empty()) std::memcpy(p + kHeaderSize, prefix.data(), prefix.size());
   if (!body.empty()) std::memcpy(p + kHeaderSize + prefix.size(), body.data(), body.size());
   const size_t covered = kHeaderSize + length;
@@ -90,14 +97,16 @@ FrameDecoder::Result FrameDecoder::Next(Frame& out) {
     if (end_ - begin_ < kHeaderSize) return Result::kNeedMore;
     const std::span<const uint8_t> head(buffer_.data() + begin_, end_ - begin_);
     const uint32_t length = Get32(head, 8);
-    if (!IsKnownKind(head[2]) || length > max_payload_) {
+    const uint32_t limit = max_payload_ + ((head[3] & kFlagSealed) ? kSealedExtra : 0);
+    if (!IsKnownKind(head[2]) || length > limit) {
       ++begin_;
       return Result::kDamaged;
     }
     const size_t body = kHeaderSize + length;
     if (head.size() < body + kTrailerSize) return Result::kNeedMore;
     const uint32_t crc = Get32(head, body);
-    if (Crc32(head.first(body)) != crc) {
+    const bool unchecked = skip_sealed_crc_ && (head[3] & kFlagSealed);
+    if (!unchecked && Crc32(head.first(body)) != crc) {
       ++begin_;
       return Result::kDamaged;
     }

@@ -45,6 +45,8 @@ enum class FrameKind : uint8_t {
   kRelayAccept = 0x33,
   kRelayResult = 0x34,
   kRelayQuery = 0x35,
+  kRelayChallenge = 0x36,
+  kRelayProof = 0x37,
 };
 
 inline constexpr uint8_t kStart0 = 0xA5;
@@ -52,6 +54,10 @@ inline constexpr uint8_t kStart1 = 0x5A;
 inline constexpr size_t kHeaderSize = 16;
 inline constexpr size_t kTrailerSize = 4;
 inline constexpr uint8_t kFlagLastSegment = 0x01;
+// The frame is sealed (see frame_seal.h): its payload carries a 16-byte tag
+// beyond the plain payload's limit.
+inline constexpr uint8_t kFlagSealed = 0x02;
+inline constexpr uint32_t kSealedExtra = 16;
 // Largest payload: a 64 KiB segment plus its 8-byte segment header.
 inline constexpr uint32_t kMaxSegmentBytes = 65536;
 inline constexpr uint32_t kBlockSegmentHeader = 8;
@@ -75,6 +81,9 @@ struct Frame {
   uint32_t crc = 0;  // as received; with the link counter it tells a copy from a new frame
 };
 
+// Writes the 16-byte header (start bytes included) at `out`.
+void PutHeader(const FrameHeader& header, uint8_t* out);
+
 // Replaces `out` with the encoded frame; the payload is `prefix` followed by
 // `body` (a block segment's header and its bytes, without a copy between);
 // header.length is taken from them.
@@ -97,6 +106,10 @@ class FrameDecoder {
 
   Result Next(Frame& out);
 
+  // Stream links: a sealed frame's CRC is neither sent nor checked, its tag
+  // covers every byte (and a stream does not damage bytes).
+  void SkipSealedCrc(bool skip) { skip_sealed_crc_ = skip; }
+
   // True when bytes are buffered that do not make a whole frame yet.
   bool HasPartial() const { return end_ > begin_; }
   // Gives up on a partial frame (its sender fell silent): skips its start.
@@ -109,6 +122,7 @@ class FrameDecoder {
   void Compact();
 
   uint32_t max_payload_;
+  bool skip_sealed_crc_ = false;
   std::vector<uint8_t> buffer_;
   size_t begin_ = 0;
   size_t end_ = 0;

@@ -10,20 +10,22 @@ constexpr size_t kReadChunk = 256 * 1024;
 }  // namespace
 
 FrameChannel::FrameChannel(std::unique_ptr<Link> link, ChannelOptions options)
-    : link_(std::move(link)), options_(std::move(options)), traits_(link_->Traits()) {}
+    : link_(std::move(link)), options_(std::move(options)), traits_(link_->Traits()) {
+  decoder_.SkipSealedCrc(traits_.reliable);
+}
 
 IoStatus FrameChannel::Send(FrameKind kind, uint32_t sequence, std::span<const uint8_t> prefix,
                             std::span<const uint8_t> body, Deadline deadline, uint8_t flags) {
   FrameHeader header{kind, flags, sequence, static_cast<uint32_t>(prefix.size() + body.size()), 0};
   if (traits_.reliable) {
-    EncodeFrame(header, prefix, body, encoded_);
+    if (const IoStatus e = Encode(header, prefix, body); e != IoStatus::kOk) return e;
     const IoStatus s = link_->Write(encoded_, deadline);
     if (s == IoStatus::kOk) Observe(Direction::kSent, header);
     return s;
   }
   if (++tx_counter_ == 0) tx_counter_ = 1;  // 0 means "none" to the receiver
   header.link_counter = tx_counter_;
-  EncodeFrame(header, prefix, body, encoded_);
+  if (const IoStatus e = Encode(header, prefix, body); e != IoStatus::kOk) return e;
   for (int attempt = 0; attempt < options_.max_attempts; ++attempt) {
     const IoStatus s = link_->Write(encoded_, deadline);
     if (s != IoStatus::kOk) return s;
@@ -38,16 +40,45 @@ IoStatus FrameChannel::Send(FrameKind kind, uint32_t sequence, std::span<const u
   return IoStatus::kTimeout;
 }
 
+IoStatus FrameChannel::Encode(FrameHeader header, std::span<const uint8_t> prefix,
+                              std::span<const uint8_t> body) {
+  switch (seal_) {
+    case Seal::kClear:
+      EncodeFrame(header, prefix, body, encoded_);
+      return IoStatus::kOk;
+    case Seal::kSealed:
+      // Serial lines keep the CRC: it lets a frame damaged by noise be sent
+      // again instead of failing the link.
+      if (sealer_->Seal(header, prefix, body, !traits_.reliable, encoded_)) return IoStatus::kOk;
+      return Fail();
+    case Seal::kFailed:
+      break;
+  }
+  return IoStatus::kError;  // never clear on a link that was sealed
+}
+
 IoStatus FrameChannel::Receive(Frame& out, Deadline deadline) {
   if (traits_.reliable) {
-    const IoStatus s = ReadFrame(out, deadline);
-    if (s == IoStatus::kOk) Observe(Direction::kReceived, out.header);
-    return s;
+    for (;;) {
+      const IoStatus s = ReadFrame(out, deadline);
+      // A damaged frame on a sealed stream: the peer's frame numbers and
+      // ours can no longer agree.
+      if (s == IoStatus::kDamaged && seal_ != Seal::kClear) return Fail();
+      if (s != IoStatus::kOk) return s;
+      const IoStatus u = Unseal(out);
+      if (u == IoStatus::kDamaged) continue;
+      if (u != IoStatus::kOk) return u;
+      Observe(Direction::kReceived, out.header);
+      return IoStatus::kOk;
+    }
   }
   for (;;) {
     if (!inbound_.empty()) {
       out = std::move(inbound_.front());
       inbound_.pop_front();
+      const IoStatus u = Unseal(out);
+      if (u == IoStatus::kDamaged) continue;
+      if (u != IoStatus::kOk) return u;
       Observe(Direction::kReceived, out.header);
       return IoStatus::kOk;
     }
@@ -61,6 +92,32 @@ IoStatus FrameChannel::Receive(Frame& out, Deadline deadline) {
     if (frame.header.kind == FrameKind::kAck || frame.header.kind == FrameKind::kNak) continue;
     AcceptInbound(frame);
   }
+}
+
+IoStatus FrameChannel::Unseal(Frame& frame) {
+  const bool sealed = (frame.header.flags & kFlagSealed) != 0;
+  const bool new_host =
+      !sealed && frame.header.kind == FrameKind::kHello && options_.clear_hello_starts_over;
+  switch (seal_) {
+    case Seal::kClear:
+      // A sealed frame before this link's keys: left over from an earlier
+      // host's session on a serial line.
+      return sealed ? IoStatus::kDamaged : IoStatus::kOk;
+    case Seal::kSealed:
+      if (sealed) return sealer_->Open(frame) ? IoStatus::kOk : Fail();
+      return new_host ? IoStatus::kOk : Fail();
+    case Seal::kFailed:
+      if (new_host) return IoStatus::kOk;
+      return options_.clear_hello_starts_over ? IoStatus::kDamaged : IoStatus::kError;
+  }
+  return IoStatus::kError;
+}
+
+IoStatus FrameChannel::Fail() {
+  seal_ = Seal::kFailed;
+  sealer_.reset();
+  if (traits_.reliable) link_->Shutdown();
+  return IoStatus::kError;
 }
 
 IoStatus FrameChannel::ReadFrame(Frame& out, Deadline deadline) {

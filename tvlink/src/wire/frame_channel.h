@@ -8,6 +8,12 @@
 // for `gap` counts as damaged, so a frame whose length field was hit cannot
 // stall the line.
 //
+// After a keyed handshake the channel seals every frame it sends and opens
+// every frame it receives (frame_seal.h). A frame that does not open, or a
+// clear frame on a sealed link, fails the link: a stream link is shut down,
+// and a serial one sends nothing more until the terminal starts a new
+// host's session (ResetToClear).
+//
 // One thread uses a channel at a time; Shutdown may come from any thread.
 #pragma once
 
@@ -19,6 +25,7 @@
 #include <vector>
 
 #include "frame.h"
+#include "frame_seal.h"
 #include "link/link.h"
 
 namespace tvlink {
@@ -34,6 +41,9 @@ struct ChannelOptions {
   int max_attempts = 8;
   std::chrono::milliseconds gap{50};
   FrameObserver observer;
+  // The terminal on a serial line: a clear HELLO on a sealed link is a new
+  // host and is handed over (the caller then calls ResetToClear).
+  bool clear_hello_starts_over = false;
 };
 
 class FrameChannel {
@@ -52,6 +62,18 @@ class FrameChannel {
   // frame was skipped; the channel stays usable.
   IoStatus Receive(Frame& out, Deadline deadline);
 
+  // From the next frame on, sends and receives sealed.
+  void StartSealing(std::unique_ptr<FrameSealer> sealer) {
+    sealer_ = std::move(sealer);
+    seal_ = Seal::kSealed;
+  }
+  // Back to a clear link, for a new host's handshake (serial terminal).
+  void ResetToClear() {
+    sealer_.reset();
+    seal_ = Seal::kClear;
+  }
+  bool Sealed() const { return seal_ == Seal::kSealed; }
+
   LinkTraits Traits() const { return traits_; }
   Link& GetLink() { return *link_; }
   void Shutdown() { link_->Shutdown(); }
@@ -59,7 +81,15 @@ class FrameChannel {
   std::vector<uint8_t> TakeBuffered() { return decoder_.TakeBuffered(); }
 
  private:
+  enum class Seal { kClear, kSealed, kFailed };
+
   IoStatus ReadFrame(Frame& out, Deadline deadline);
+  IoStatus Encode(FrameHeader header, std::span<const uint8_t> prefix,
+                  std::span<const uint8_t> body);
+  // Opens a received frame on a sealed link. kOk: hand it over; kDamaged:
+  // drop it and read on; kError: the link failed.
+  IoStatus Unseal(Frame& frame);
+  IoStatus Fail();
   IoStatus AwaitAck(uint16_t counter, Deadline until);
   void SendControl(FrameKind kind, uint16_t counter);
   // Acknowledges an inbound serial frame; queues it unless it is a copy.
@@ -78,6 +108,8 @@ class FrameChannel {
   uint16_t rx_last_ = 0;
   uint32_t rx_last_crc_ = 0;
   std::deque<Frame> inbound_;
+  Seal seal_ = Seal::kClear;
+  std::unique_ptr<FrameSealer> sealer_;
 };
 
 }  // namespace tvlink

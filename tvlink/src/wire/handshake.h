@@ -1,43 +1,74 @@
 // Opening a link. The host speaks first:
 //
-//   host     -> HELLO     version u32 (1), host nonce (8 bytes)
-//   terminal -> WELCOME   (no key set on the terminal: the link is open)
-//            or CHALLENGE terminal nonce (16 bytes)
-//   host     -> RESPONSE  HMAC-SHA256(key, "TVLINK1" | host nonce | terminal nonce)
-//   terminal -> WELCOME, or REFUSED reason u32, and the terminal hangs up
+//   host     -> HELLO     version u32 (2), host nonce (16), host public key (32)
+//   terminal -> WELCOME   (empty: no key set on the terminal; the link stays clear)
+//            or CHALLENGE terminal nonce (16), terminal public key (32)
+//   host     -> RESPONSE  host proof (32)
+//   terminal -> WELCOME   terminal proof (32); from here every frame is sealed
+//            or REFUSED   reason u32, and the terminal hangs up
+//
+// Both sides draw an ephemeral X25519 key pair per open; both proofs and the
+// sealing keys come from the agreed secret and the communication key
+// together, so a capture of an open gives no way to test guesses of the key.
+// The terminal proves the key only to a host that proved it first.
 //
 // The hello's sequence field holds a tag (the host takes the first four bytes
 // of its nonce) that every later opening frame carries back, so an answer a
 // serial line still holds from an earlier open is ignored.
-//
-// The key is the 32-bit communication key as 4 little-endian bytes; it never
-// crosses the wire, and a fresh terminal nonce per open makes an answer
-// overheard once worthless later. A host without a key cannot answer a
-// challenge and fails the open at once.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <span>
 
+#include "auth/aead.h"
 #include "auth/crypto.h"
+#include "auth/key_agreement.h"
 
 namespace tvlink {
 
-inline constexpr uint32_t kProtocolVersion = 1;
-inline constexpr size_t kHostNonceBytes = 8;
-inline constexpr size_t kTerminalNonceBytes = 16;
-inline constexpr size_t kHelloPayload = 4 + kHostNonceBytes;
+inline constexpr uint32_t kProtocolVersion = 2;
+inline constexpr size_t kNonceBytes = 16;
+inline constexpr size_t kHelloPayload = 4 + kNonceBytes + kX25519Bytes;
+inline constexpr size_t kChallengePayload = kNonceBytes + kX25519Bytes;
+inline constexpr size_t kProofBytes = sizeof(Mac);
 
-using HostNonce = std::array<uint8_t, kHostNonceBytes>;
-using TerminalNonce = std::array<uint8_t, kTerminalNonceBytes>;
+using Nonce = std::array<uint8_t, kNonceBytes>;
 
 enum class RefusedReason : uint32_t { kKey = 1, kVersion = 2 };
 
-// The answer to a challenge; false when the crypto library failed.
-bool KeyProof(uint32_t key, const HostNonce& host, const TerminalNonce& terminal, Mac& out);
+// What both sides saw of one open, in the order the proofs cover it.
+struct Transcript {
+  Nonce host_nonce{};
+  X25519Key host_public{};
+  Nonce terminal_nonce{};
+  X25519Key terminal_public{};
+};
+
+// The sealing key of one direction and the IV its frame numbers are XORed into.
+struct TrafficKey {
+  std::array<uint8_t, kAeadKeyBytes> key{};
+  AeadNonce iv{};
+};
+
+struct LinkSecrets {
+  Mac host_proof{};
+  Mac terminal_proof{};
+  TrafficKey host_to_terminal;
+  TrafficKey terminal_to_host;
+  ~LinkSecrets() { Clear(); }
+  void Clear();  // wipes them once the sealer holds its keys
+};
+
+// Derives the proofs and sealing keys (docs/transport.md gives the labels);
+// false when the crypto library failed.
+bool DeriveLinkSecrets(uint32_t key, const X25519Key& shared, const Transcript& transcript,
+                       LinkSecrets& out);
 
 // Compares in time independent of where the two first differ.
 bool SameMac(std::span<const uint8_t> a, std::span<const uint8_t> b);
+
+// Overwrites secret bytes in a way the compiler keeps.
+void Wipe(std::span<uint8_t> bytes);
 
 }  // namespace tvlink
