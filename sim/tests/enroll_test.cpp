@@ -84,10 +84,10 @@ TEST(UserStore, Base64RoundTripsEveryLength) {
 }
 
 TEST(UserStore, GeneratedStoreIsTheSameForTheSameSeed) {
-  const json spec = json::parse(R"({"generate": {"count": 500, "seed": 9, "templates": 2},
+  const json users_json = json::parse(R"({"generate": {"count": 500, "seed": 9, "templates": 2},
                                     "list": [{"enroll_number": 1, "name": "Own"}]})");
-  const UsersSection a = spec.get<UsersSection>();
-  const UsersSection b = spec.get<UsersSection>();
+  const UsersSection a = users_json.get<UsersSection>();
+  const UsersSection b = users_json.get<UsersSection>();
   EXPECT_EQ(json(a), json(b));
   ASSERT_EQ(a.users.size(), 500u);
   EXPECT_EQ(a.users.at(1).name, "Own");  // a listed user replaces the generated one

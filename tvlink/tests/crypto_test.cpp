@@ -1,6 +1,6 @@
 // The crypto under the keyed handshake, against the published test vectors:
-// X25519 (RFC 7748), HKDF-SHA256 (RFC 5869), AES-256-GCM (the GCM
-// specification's test cases 13 and 14).
+// X25519 (RFC 7748), HKDF-SHA256 (RFC 5869), AES-256-GCM (the published GCM
+// test vectors 13 and 14).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -107,7 +107,7 @@ TEST(Crypto, HkdfMatchesRfc5869CaseOne) {
                      "87185865"));
 }
 
-TEST(Crypto, AesGcmMatchesTheSpecificationAndRefusesChanges) {
+TEST(Crypto, AesGcmMatchesThePublishedVectorsAndRefusesChanges) {
   const std::array<uint8_t, 32> zero_key{};
   auto key = AeadKey::Create(zero_key);
   ASSERT_TRUE(key);
