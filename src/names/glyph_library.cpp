@@ -1,5 +1,7 @@
 #include "names/glyph_library.h"
 
+#include <glyphlib.h>
+
 #include "platform/peer_library.h"
 
 namespace tolva::glyph {
@@ -11,25 +13,18 @@ constexpr char kFileName[] = "GLYPHLIB64.dll";
 constexpr char kFileName[] = "libglyphlib64.so";
 #endif
 
-using NeedsPrepFn = uint8_t (*)(const char16_t*);
-using PrepareFn = uint8_t (*)(const char16_t*);
-using RenderPlainFn = int32_t (*)(const char16_t*, uint8_t*, uint8_t*, int32_t);
-using RenderWithWidthFn = int32_t (*)(const char16_t*, uint8_t*, uint8_t*, int32_t*, int32_t);
-using RenderWithMetricsFn = int32_t (*)(const char16_t*, uint8_t*, uint8_t*, int32_t*, int32_t*,
-                                        int32_t);
-using RenderFontFn = int32_t (*)(const char16_t*, int32_t, int32_t, const void*, uint8_t*,
-                                 int32_t*);
-using DumpBitmapFn = int32_t (*)(const char16_t*, int32_t, int32_t, const uint8_t*);
+static_assert(sizeof(glyphlib_font_record) == 92, "the LOGFONTW layout");
 
+// The operations' types are the glyph library's own (glyphlib.h).
 struct Operations {
-  NeedsPrepFn needs_prep = nullptr;
-  PrepareFn prepare = nullptr;
-  RenderPlainFn render_plain = nullptr;
-  RenderWithWidthFn render_with_width = nullptr;
-  RenderWithMetricsFn render_with_metrics = nullptr;
-  RenderWithMetricsFn render_with_metrics_alt = nullptr;
-  RenderFontFn render_font = nullptr;
-  DumpBitmapFn dump_bitmap = nullptr;
+  glyphlib_text_needs_prep_fn needs_prep = nullptr;
+  glyphlib_prepare_text_fn prepare = nullptr;
+  glyphlib_render_plain_fn render_plain = nullptr;
+  glyphlib_render_with_width_fn render_with_width = nullptr;
+  glyphlib_render_with_metrics_fn render_with_metrics = nullptr;
+  glyphlib_render_with_metrics_fn render_with_metrics_alt = nullptr;
+  glyphlib_render_font_fn render_font = nullptr;
+  glyphlib_dump_bitmap_fn dump_bitmap = nullptr;
   bool complete = false;
 };
 
@@ -45,14 +40,18 @@ Operations Load() {
   if (library == nullptr) return ops;
   // A library that lacks any operation is taken as missing: a name
   // operation must never call half a library.
-  ops.complete = Bind(library, 1, "GlyphTextNeedsPrep", ops.needs_prep) &&
-                 Bind(library, 2, "GlyphPrepareText", ops.prepare) &&
-                 Bind(library, 3, "GlyphRenderPlain", ops.render_plain) &&
-                 Bind(library, 4, "GlyphRenderWithWidth", ops.render_with_width) &&
-                 Bind(library, 5, "GlyphRenderWithMetrics", ops.render_with_metrics) &&
-                 Bind(library, 6, "GlyphRenderWithMetricsAlt", ops.render_with_metrics_alt) &&
-                 Bind(library, 7, "GlyphRenderFont", ops.render_font) &&
-                 Bind(library, 8, "GlyphDumpBitmap", ops.dump_bitmap);
+  ops.complete =
+      Bind(library, GLYPHLIB_ORDINAL_TEXT_NEEDS_PREP, "GlyphTextNeedsPrep", ops.needs_prep) &&
+      Bind(library, GLYPHLIB_ORDINAL_PREPARE_TEXT, "GlyphPrepareText", ops.prepare) &&
+      Bind(library, GLYPHLIB_ORDINAL_RENDER_PLAIN, "GlyphRenderPlain", ops.render_plain) &&
+      Bind(library, GLYPHLIB_ORDINAL_RENDER_WITH_WIDTH, "GlyphRenderWithWidth",
+           ops.render_with_width) &&
+      Bind(library, GLYPHLIB_ORDINAL_RENDER_WITH_METRICS, "GlyphRenderWithMetrics",
+           ops.render_with_metrics) &&
+      Bind(library, GLYPHLIB_ORDINAL_RENDER_WITH_METRICS_ALT, "GlyphRenderWithMetricsAlt",
+           ops.render_with_metrics_alt) &&
+      Bind(library, GLYPHLIB_ORDINAL_RENDER_FONT, "GlyphRenderFont", ops.render_font) &&
+      Bind(library, GLYPHLIB_ORDINAL_DUMP_BITMAP, "GlyphDumpBitmap", ops.dump_bitmap);
   return ops;
 }
 
@@ -102,7 +101,9 @@ bool GlyphRenderWithMetricsAlt(const char16_t* text, uint8_t* bitmap, uint8_t* c
 bool GlyphRenderFont(const char16_t* text, int32_t width, int32_t height, const void* logfont,
                      uint8_t* bitmap, int32_t* real_width) {
   if (!Available()) return false;
-  Library().render_font(text, width, height, logfont, bitmap, real_width);
+  // The record has the LOGFONTW layout the glyph library's record has.
+  Library().render_font(text, width, height, static_cast<const glyphlib_font_record*>(logfont),
+                        bitmap, real_width);
   return true;
 }
 
