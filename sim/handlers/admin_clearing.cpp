@@ -8,7 +8,7 @@ namespace {
 
 void ClearKeeperData(TerminalState& state, tvlink::TerminalLink& link, const tvlink::Command&) {
   state.users = {};
-  state.names.users = {};
+  state.names.user_glyphs = {};
   logs::EraseLog(state.general_log);
   logs::EraseLog(state.super_log);
   link.SendReply(1, 0);
@@ -16,7 +16,7 @@ void ClearKeeperData(TerminalState& state, tvlink::TerminalLink& link, const tvl
 
 void EmptyEnrollData(TerminalState& state, tvlink::TerminalLink& link, const tvlink::Command&) {
   state.users = {};
-  state.names.users = {};
+  state.names.user_glyphs = {};
   link.SendReply(1, 0);
 }
 

@@ -79,22 +79,26 @@ void Answer(tvlink::TerminalLink& link, const std::vector<uint8_t>& bytes) {
   if (link.SendReply(1, 0)) link.SendData(bytes);
 }
 
+// The text is the user's name in the user store; a glyph record written for
+// it is kept beside, in the names section.
 void ReadUserName(TerminalState& state, tvlink::TerminalLink& link,
                   const tvlink::Command& command) {
-  const auto found = state.names.users.find(command.parameter);
-  const bool enrolled = state.users.users.count(command.parameter) != 0;
-  if (found == state.names.users.end() && !enrolled) {
+  const auto user = state.users.users.find(command.parameter);
+  if (user == state.users.users.end()) {
     Refuse(link);
     return;
   }
-  const std::string text = found == state.names.users.end() ? "" : found->second.text;
-  if (found != state.names.users.end()) {
-    names::WritePicture(found->second, "user-" + std::to_string(command.parameter));
+  const auto glyph = state.names.user_glyphs.find(command.parameter);
+  if (glyph != state.names.user_glyphs.end()) {
+    names::WritePicture(StoredName{user->second.name, glyph->second},
+                        "user-" + std::to_string(command.parameter));
   }
-  Answer(link,
-         ReadBytes(names::UserNameRead(state.identity.identity), text, state.names.code_page));
+  Answer(link, ReadBytes(names::UserNameRead(state.identity.identity), user->second.name,
+                         state.names.code_page));
 }
 
+// A name for an enroll number not yet enrolled enrolls that user, with no
+// credentials, as a write of a credential does: only while there is room.
 void WriteUserName(TerminalState& state, tvlink::TerminalLink& link,
                    const tvlink::Command& command) {
   const RecordShape shape = names::UserNameRecord(state.identity.identity);
@@ -113,13 +117,19 @@ void WriteUserName(TerminalState& state, tvlink::TerminalLink& link,
     Refuse(link);
     return;
   }
-  if (enroll_number == 0) {
+  const bool enrolled = state.users.users.contains(enroll_number);
+  if (enroll_number == 0 || (!enrolled && state.users.users.size() >= state.device.user_capacity)) {
     Refuse(link);
     return;
   }
-  StoredName& stored = state.names.users[enroll_number];
-  stored = Decode(shape, record, state.names.code_page);
-  names::WritePicture(stored, "user-" + std::to_string(enroll_number));
+  const StoredName name = Decode(shape, record, state.names.code_page);
+  state.users.users[enroll_number].name = name.text;
+  if (name.glyph) {
+    state.names.user_glyphs[enroll_number] = *name.glyph;
+  } else {
+    state.names.user_glyphs.erase(enroll_number);
+  }
+  names::WritePicture(name, "user-" + std::to_string(enroll_number));
   link.SendReply(1, 0);
 }
 

@@ -51,13 +51,12 @@ TEST(SimNames, GlyphRecordsReadBackAsTheirCodeRegion) {
   EXPECT_EQ(sent[0].word, 1);
   EXPECT_EQ(sent[1].word, 1);
   EXPECT_EQ(sent[2].bytes, Put(std::vector<uint8_t>(26, 0), 0, {'A', 'n', 'a', ' '}));
-  const names::StoredName& stored = state.names.users.at(7);
-  EXPECT_EQ(stored.text, "Ana ");
-  ASSERT_TRUE(stored.glyph);
-  EXPECT_EQ(stored.glyph->renderer, 5);
-  EXPECT_EQ(stored.glyph->first_value, 19u);
-  EXPECT_EQ(stored.glyph->bitmap.size(), 384u);
-  EXPECT_EQ(stored.glyph->bitmap[2], 0x01);
+  EXPECT_EQ(state.users.users.at(7).name, "Ana ") << "the name is the user store's";
+  const names::GlyphRecord& glyph = state.names.user_glyphs.at(7);
+  EXPECT_EQ(glyph.renderer, 5);
+  EXPECT_EQ(glyph.first_value, 19u);
+  EXPECT_EQ(glyph.bitmap.size(), 384u);
+  EXPECT_EQ(glyph.bitmap[2], 0x01);
 
   // Family 6: a 52-byte UTF-16 code region at 12; read back as UTF-16.
   state = StateOf(6);
@@ -66,7 +65,26 @@ TEST(SimNames, GlyphRecordsReadBackAsTheirCodeRegion) {
   const auto wide = Serve(state, {{0x11B, 0, 0}, {0x11A, 0, 12345}}, {record});
   ASSERT_EQ(wide.size(), 3u);
   EXPECT_EQ(wide[2].bytes, Put(std::vector<uint8_t>(50, 0), 0, {'Z', 0, 'o', 0, 0xEB, 0}));
-  EXPECT_EQ(state.names.users.at(12345).text, "Zo\xC3\xAB");
+  EXPECT_EQ(state.users.users.at(12345).name, "Zo\xC3\xAB");
+}
+
+TEST(SimNames, ANameEnrollsANewUserWhileThereIsRoom) {
+  // Family 8 takes Text-48: 24 UTF-16 units, the enroll number in the parameter.
+  TerminalState state = StateOf(8);
+  state.device.user_capacity = 2;
+  state.users.users[1].credentials[10].value = 1234;
+  const std::vector<uint8_t> ana = Put(std::vector<uint8_t>(48, 0), 0, {'A', 0, 'n', 0, 'a', 0});
+  const auto sent = Serve(state, {{0x11B, 0, 1}, {0x11B, 0, 2}, {0x11B, 0, 3}}, {ana, ana, ana});
+  ASSERT_EQ(sent.size(), 3u);
+  EXPECT_EQ(sent[0].word, 1);
+  EXPECT_EQ(sent[1].word, 1);
+  EXPECT_EQ(sent[2].word, 0) << "the store is full";
+  ASSERT_EQ(state.users.users.size(), 2u);
+  EXPECT_EQ(state.users.users.at(1).name, "Ana");
+  EXPECT_EQ(state.users.users.at(1).credentials.size(), 1u) << "credentials kept";
+  EXPECT_EQ(state.users.users.at(2).name, "Ana");
+  EXPECT_TRUE(state.users.users.at(2).credentials.empty());
+  EXPECT_TRUE(state.names.user_glyphs.empty()) << "a text family keeps no bitmaps";
 }
 
 TEST(SimNames, RecordsMustAgreeWithTheirCommand) {
@@ -78,11 +96,11 @@ TEST(SimNames, RecordsMustAgreeWithTheirCommand) {
   ASSERT_EQ(sent.size(), 2u);
   EXPECT_EQ(sent[0].word, 1);
   EXPECT_EQ(sent[1].word, 0);
-  EXPECT_EQ(state.names.users.count(70000), 1u);
+  EXPECT_EQ(state.users.users.count(70000), 1u);
   // A record of another size fails the phase: no answer, nothing kept.
   state = StateOf(8);
   EXPECT_TRUE(Serve(state, {{0x11B, 0, 5}}, {std::vector<uint8_t>(52, 0)}).empty());
-  EXPECT_TRUE(state.names.users.empty());
+  EXPECT_TRUE(state.users.users.empty());
 }
 
 TEST(SimNames, DepartmentsByRange) {

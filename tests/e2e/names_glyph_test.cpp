@@ -28,8 +28,8 @@ struct GlyphFamily {
 };
 
 const GlyphFamily kGlyphFamilies[] = {
-    {0, 0, 3},     {2, 0, 3},     {3, 0x100, 4}, {3, 0x312, 5}, {4, 0x112, 5},
-    {10, 0x100, 3}, {10, 0x800, 5}, {11, 0, 5},   {6, 0, 6},     {9, 1, 6},
+    {0, 0, 3},      {2, 0, 3},      {3, 0x100, 4}, {3, 0x312, 5}, {4, 0x112, 5},
+    {10, 0x100, 3}, {10, 0x800, 5}, {11, 0, 5},    {6, 0, 6},     {9, 1, 6},
 };
 
 TEST_F(GlyphNamesE2e, UserNamesReadBackAsWritten) {
@@ -42,10 +42,14 @@ TEST_F(GlyphNamesE2e, UserNamesReadBackAsWritten) {
     ASSERT_EQ(_GetUserName1(kMachine, 42, &back), 1);
     EXPECT_EQ(Units(back), u"Ana Lima");
     SysFreeString(back);
-    const json users = State().at("names").at("users");
-    ASSERT_EQ(users.size(), 1u);
-    EXPECT_EQ(users[0].at("glyph").at("renderer"), f.renderer);
-    EXPECT_TRUE(Inked(users[0]));
+    // The text is the user's name in the user store; the bitmap is kept beside.
+    const json state = State();
+    EXPECT_EQ(User(state, 42).at("name"), "Ana Lima");
+    const json glyphs = state.at("names").at("user_glyphs");
+    ASSERT_EQ(glyphs.size(), 1u);
+    EXPECT_EQ(glyphs[0].at("enroll_number"), 42);
+    EXPECT_EQ(glyphs[0].at("glyph").at("renderer"), f.renderer);
+    EXPECT_TRUE(Inked(glyphs[0]));
     _DisconnectAll();
   }
 }

@@ -31,31 +31,33 @@ std::vector<uint8_t> FromHex(const std::string& text) {
   return bytes;
 }
 
+json GlyphJson(const GlyphRecord& glyph) {
+  return json{{"renderer", glyph.renderer},       {"size", glyph.size_selector},
+              {"code", Hex(glyph.code)},          {"bitmap", Hex(glyph.bitmap)},
+              {"first_value", glyph.first_value}, {"second_value", glyph.second_value}};
+}
+
+GlyphRecord GlyphFrom(const json& glyph) {
+  GlyphRecord record;
+  record.renderer = glyph.value("renderer", 0);
+  record.size_selector = glyph.value("size", 0);
+  record.code = FromHex(glyph.value("code", ""));
+  record.bitmap = FromHex(glyph.value("bitmap", ""));
+  record.first_value = glyph.value("first_value", 0u);
+  record.second_value = glyph.value("second_value", 0u);
+  return record;
+}
+
 json NameJson(const StoredName& name) {
   json out{{"text", name.text}};
-  if (name.glyph) {
-    const GlyphRecord& glyph = *name.glyph;
-    out["glyph"] = json{{"renderer", glyph.renderer},       {"size", glyph.size_selector},
-                        {"code", Hex(glyph.code)},          {"bitmap", Hex(glyph.bitmap)},
-                        {"first_value", glyph.first_value}, {"second_value", glyph.second_value}};
-  }
+  if (name.glyph) out["glyph"] = GlyphJson(*name.glyph);
   return out;
 }
 
 StoredName NameFrom(const json& in) {
   StoredName name;
   name.text = in.value("text", "");
-  if (in.contains("glyph")) {
-    const json& glyph = in.at("glyph");
-    GlyphRecord record;
-    record.renderer = glyph.value("renderer", 0);
-    record.size_selector = glyph.value("size", 0);
-    record.code = FromHex(glyph.value("code", ""));
-    record.bitmap = FromHex(glyph.value("bitmap", ""));
-    record.first_value = glyph.value("first_value", 0u);
-    record.second_value = glyph.value("second_value", 0u);
-    name.glyph = std::move(record);
-  }
+  if (in.contains("glyph")) name.glyph = GlyphFrom(in.at("glyph"));
   return name;
 }
 
@@ -63,10 +65,8 @@ StoredName NameFrom(const json& in) {
 
 void to_json(json& out, const NamesSection& section) {
   json users = json::array();
-  for (const auto& [enroll_number, name] : section.users) {
-    json entry = NameJson(name);
-    entry["enroll_number"] = enroll_number;
-    users.push_back(std::move(entry));
+  for (const auto& [enroll_number, glyph] : section.user_glyphs) {
+    users.push_back(json{{"enroll_number", enroll_number}, {"glyph", GlyphJson(glyph)}});
   }
   json departments = json::array();
   for (uint32_t kind = 0; kind < section.departments.size(); ++kind) {
@@ -77,15 +77,16 @@ void to_json(json& out, const NamesSection& section) {
       departments.push_back(std::move(entry));
     }
   }
-  out = json{{"code_page", section.code_page}, {"users", users}, {"departments", departments}};
+  out =
+      json{{"code_page", section.code_page}, {"user_glyphs", users}, {"departments", departments}};
   if (section.company) out["company"] = NameJson(*section.company);
 }
 
 void from_json(const json& in, NamesSection& section) {
   section = NamesSection{};
   section.code_page = in.value("code_page", 1252u);
-  for (const json& entry : in.value("users", json::array())) {
-    section.users[entry.at("enroll_number").get<uint32_t>()] = NameFrom(entry);
+  for (const json& entry : in.value("user_glyphs", json::array())) {
+    section.user_glyphs[entry.at("enroll_number").get<uint32_t>()] = GlyphFrom(entry.at("glyph"));
   }
   for (const json& entry : in.value("departments", json::array())) {
     const auto kind = entry.at("kind").get<uint32_t>();

@@ -1,6 +1,7 @@
 // The names a simulated terminal keeps, as the "names" section of its
-// state: user names, the company name and the department names, each with
-// the glyph record it arrived as when the family takes bitmaps.
+// state: the glyph records of user names (their text is the user's name in
+// the user store, "users"), the company name and the department names, each
+// with the glyph record it arrived as when the family takes bitmaps.
 #pragma once
 
 #include <array>
@@ -31,7 +32,7 @@ struct StoredName {
 struct NamesSection {
   // The Windows code page the terminal's ANSI texts are in.
   uint32_t code_page = 1252;
-  std::map<uint32_t, StoredName> users;  // by enroll number
+  std::map<uint32_t, GlyphRecord> user_glyphs;  // by enroll number
   std::optional<StoredName> company;
   // Kinds 0 and 1, by the index as the wire carries it.
   std::array<std::map<uint32_t, StoredName>, 2> departments;
