@@ -10,6 +10,8 @@ packages=(
   libfreetype-dev libfontconfig-dev libharfbuzz-dev libfribidi-dev libpng-dev
   fonts-dejavu-core fonts-noto-core fonts-noto-cjk
   g++-mingw-w64-x86-64 wine64 wine
+  python3 python3-pytest
+  mono-mcs mono-runtime
 )
 
 missing=()
