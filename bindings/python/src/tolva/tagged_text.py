@@ -85,7 +85,9 @@ class TaggedText:
         lib = self._library
         if isinstance(value, Unicode):
             with BstrVariable(lib.com, str(value)) as text:
-                return self._add("_XML_AddBinaryUnicode", tag, lambda xml, t: lib._XML_AddBinaryUnicode(xml, t, text.ref))
+                return self._add(
+                    "_XML_AddBinaryUnicode", tag, lambda xml, t: lib._XML_AddBinaryUnicode(xml, t, text.ref)
+                )
         if isinstance(value, bool):
             return self._add("_XML_AddBoolean", tag, lambda xml, t: lib._XML_AddBoolean(xml, t, int(value)))
         if isinstance(value, int):

@@ -71,7 +71,11 @@ class Terminal:
 
     @classmethod
     def _connect(
-        cls, library: LibraryArg, machine: Optional[int], export: str, connect: Callable[[RawLibrary, int], int]
+        cls,
+        library: LibraryArg,
+        machine: Optional[int],
+        export: str,
+        connect: Callable[[RawLibrary, int], int],
     ) -> "Terminal":
         lib = _library(library)
         number = cls._claim(lib, machine)
@@ -234,12 +238,15 @@ class Terminal:
         self._call("_SetMachineType", ctypes.create_string_buffer(units, len(units)))
 
     def serial_number(self) -> str:
+        """The terminal's serial number."""
         return self._out_text("_GetSerialNumber")
 
     def product_code(self) -> str:
+        """The terminal's product code."""
         return self._out_text("_GetProductCode")
 
     def backup_number(self) -> int:
+        """The terminal's backup number."""
         number = int(self.library._GetBackupNumber(self.machine))
         if number == -1:
             raise self._error("_GetBackupNumber")
@@ -258,6 +265,7 @@ class Terminal:
         return value.value
 
     def set_setting(self, kind: int, value: int) -> None:
+        """Writes setting ``kind`` 1..24; each kind takes only its range of values (docs/commands.md)."""
         self._call("_SetDeviceInfo", kind, value)
 
     def enable(self, enabled: bool = True) -> None:
@@ -265,11 +273,13 @@ class Terminal:
         self._call("_EnableDevice", int(enabled))
 
     def door_status(self) -> int:
+        """The door state the terminal reports (the terminals define the states)."""
         state = c_int32()
         self._call("_GetDoorStatus", byref(state))
         return state.value
 
     def set_door_status(self, state: int) -> None:
+        """Sets the door state (its low 16 bits are sent)."""
         self._call("_SetDoorStatus", state)
 
     def power_off(self) -> None:
@@ -277,15 +287,19 @@ class Terminal:
         self._call("_PowerOffDevice")
 
     def clear_keeper_data(self) -> None:
+        """Erases all keeper data: users, credentials and both logs (up to a minute)."""
         self._call("_ClearKeeperData")
 
     def empty_enroll_data(self) -> None:
+        """Erases every user and credential."""
         self._call("_EmptyEnrollData")
 
     def empty_general_log(self) -> None:
+        """Erases the attendance log (a refusal leaves last error -5)."""
         self._call("_EmptyGeneralLogData")
 
     def empty_super_log(self) -> None:
+        """Erases the management log."""
         self._call("_EmptySuperLogData")
 
     # ---- clock ----------------------------------------------------------------
@@ -410,9 +424,11 @@ class Terminal:
         self._call("_DeleteEnrollData", enroll_number, 0, backup_number)
 
     def enable_user(self, enroll_number: int, backup_number: int, enabled: bool = True) -> None:
+        """Enables or disables one credential (backup number 0..17) of one user."""
         self._call("_EnableUser", enroll_number, 0, backup_number, int(enabled))
 
     def set_privilege(self, enroll_number: int, backup_number: int, privilege: int) -> None:
+        """Sets the user's privilege 0..4 (through one of its credentials)."""
         self._call("_ModifyPrivilege", enroll_number, 0, backup_number, privilege)
 
     def set_duress(self, enroll_number: int, backup_number: int, duress: bool = True) -> None:
@@ -422,12 +438,16 @@ class Terminal:
     # ---- names --------------------------------------------------------------------
 
     def user_name(self, enroll_number: int) -> str:
+        """The name of user ``enroll_number`` (a name kept as a bitmap reads back as text)."""
         return self._out_text("_GetUserName1", enroll_number)
 
     def set_user_name(self, enroll_number: int, name: str) -> None:
+        """Writes the name of user ``enroll_number``, as text or as the bitmap
+        the family takes; text is cut to the field's size."""
         self._in_text("_SetUserName1", enroll_number, name)
 
     def company_name(self) -> str:
+        """The company name the terminal shows."""
         return self._out_text("_GetCompanyName1")
 
     def set_company_name(self, name: str, *, mode: int = 1) -> None:
@@ -435,9 +455,11 @@ class Terminal:
         self._in_text("_SetCompanyName1", mode, name)
 
     def department_name(self, index: int, kind: int = 0) -> str:
+        """The name of department ``index`` of ``kind`` 0 or 1 ("" for one never named)."""
         return self._out_text("_GetDepartName", index, kind)
 
     def set_department_name(self, index: int, name: str, kind: int = 0) -> None:
+        """Writes the name of department ``index`` of ``kind`` 0 or 1."""
         self._in_text("_SetDepartName", index, kind, name)
 
     # ---- tagged text -------------------------------------------------------------
