@@ -11,7 +11,7 @@ packages=(
   fonts-dejavu-core fonts-noto-core fonts-noto-cjk
   g++-mingw-w64-x86-64 wine64 wine
   python3 python3-pytest
-  mono-mcs mono-runtime
+  mono-mcs mono-runtime libmono-corlib4.5-cil libmono-system4.0-cil libmono-system-core4.0-cil
 )
 
 missing=()

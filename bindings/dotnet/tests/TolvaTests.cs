@@ -1,0 +1,368 @@
+// The .NET declarations tested as a real host: this program, run under Mono,
+// drives the library through Tolva.dll against tolva-sim over loopback.
+// Environment: TOLVA_BIN (the folder with tolva-sim), TOLVA_SOURCE (the
+// source tree, for the export table). Exit status 0 when every case passed.
+using System;
+using System.Collections.Generic;
+using System.Diagnostics;
+using System.IO;
+using System.Linq;
+using System.Net;
+using System.Net.Sockets;
+using System.Reflection;
+using System.Runtime.InteropServices;
+using System.Text;
+using System.Text.RegularExpressions;
+using System.Threading;
+using Tolva;
+
+static class Check
+{
+    public static void Equal<T>(T expected, T actual, string what)
+    {
+        if (!EqualityComparer<T>.Default.Equals(expected, actual))
+            throw new Exception(string.Format("{0}: expected {1}, got {2}", what, expected, actual));
+    }
+
+    public static void True(bool condition, string what)
+    {
+        if (!condition) throw new Exception(what);
+    }
+
+    public static TolvaException Fails(Action action, string what)
+    {
+        try { action(); }
+        catch (TolvaException error) { return error; }
+        throw new Exception(what + ": no TolvaException");
+    }
+}
+
+// One tolva-sim process, waited for by its ready line.
+sealed class Sim : IDisposable
+{
+    readonly Process process;
+    readonly string directory;
+    public string Host;
+    public int Port;
+
+    public Sim(string state, params string[] flags)
+    {
+        directory = Path.Combine(Path.GetTempPath(), "tolva-dotnet-" + Guid.NewGuid().ToString("N"));
+        Directory.CreateDirectory(directory);
+        string stateFile = Path.Combine(directory, "state.json");
+        File.WriteAllText(stateFile, state ?? "{\"identity\": {\"family\": 3, \"version\": \"0x312\"}}");
+        List<string> arguments = new List<string> { "--state", stateFile, "--lifetime", "300" };
+        arguments.AddRange(flags);
+        ProcessStartInfo start = new ProcessStartInfo(Path.Combine(Tests.Bin, "tolva-sim"),
+            string.Join(" ", arguments.Select(a => "\"" + a + "\"")))
+        {
+            UseShellExecute = false,
+            RedirectStandardOutput = true,
+        };
+        process = Process.Start(start);
+        string line = null;
+        Thread reader = new Thread(() => { line = process.StandardOutput.ReadLine(); });
+        reader.Start();
+        if (!reader.Join(15000) || line == null)
+        {
+            process.Kill();
+            throw new Exception("tolva-sim did not become ready");
+        }
+        // "ready tcp 127.0.0.1:40123"
+        string[] words = line.Split(' ');
+        string[] where = words[2].Split(':');
+        Host = where[0];
+        if (!IPAddress.IsLoopback(IPAddress.Parse(Host))) throw new Exception(Host + " is not loopback");
+        Port = int.Parse(where[1]);
+    }
+
+    public void Dispose()
+    {
+        if (!process.HasExited)
+        {
+            // SIGTERM: tolva-sim ends its links and exits with 0.
+            Process.Start("kill", "-TERM " + process.Id).WaitForExit();
+        }
+        process.WaitForExit(15000);
+        int status = process.ExitCode;
+        process.Dispose();
+        try { Directory.Delete(directory, true); } catch (IOException) { }
+        Check.Equal(0, status, "tolva-sim exit status");
+    }
+}
+
+static class Tests
+{
+    public static readonly string Bin = Environment.GetEnvironmentVariable("TOLVA_BIN") ?? ".";
+    static readonly string Source = Environment.GetEnvironmentVariable("TOLVA_SOURCE") ?? "../../..";
+
+    static readonly byte[] Template = Enumerable.Range(0, 1416).Select(i => (byte)((i * 7 + 3) % 256)).ToArray();
+
+    const string FamilyEightLogs = @"{""identity"": {""family"": 8, ""version"": 2},
+      ""general_log"": {""records"": [
+        {""time"": ""2024-02-29 13:45:30"", ""enroll"": 1234, ""verify"": 1, ""status"": 5, ""extension"": 2, ""extension2"": 21},
+        {""time"": ""2024-02-29 13:46:00"", ""enroll"": 99, ""verify"": 30, ""terminal"": 7}]},
+      ""super_log"": {""records"": [
+        {""time"": ""2024-03-01 08:00:00"", ""manager"": 1, ""target"": 2, ""manipulation"": 14, ""backup"": 14}]}}";
+
+    static void EveryExportIsDeclared()
+    {
+        string table = File.ReadAllText(Path.Combine(Source, "src", "frame", "TOLVA64.def"));
+        List<string> exports = Regex.Matches(table, @"^\s+(\w+)(?:=\w+)?\s+@\d+", RegexOptions.Multiline)
+            .Cast<Match>().Select(m => m.Groups[1].Value).ToList();
+        Check.True(exports.Count >= 84, "the export table could not be read");
+        HashSet<string> declared = new HashSet<string>(typeof(Native).GetMethods(BindingFlags.Public | BindingFlags.Static)
+            .Where(m => (m.Attributes & MethodAttributes.PinvokeImpl) != 0).Select(m => m.Name));
+        List<string> missing = exports.Where(e => !declared.Contains(e)).ToList();
+        Check.Equal("", string.Join(", ", missing), "exports without a declaration");
+    }
+
+    static void ConnectIdentifyDispose()
+    {
+        using (Sim sim = new Sim(null))
+        {
+            int machine;
+            using (Terminal terminal = Terminal.Tcp(sim.Host, sim.Port))
+            {
+                machine = terminal.Machine;
+                Check.Equal(1, machine, "first free machine number");
+                Check.Equal(3, terminal.Family, "family");
+                Check.Equal(0x312, terminal.Version, "version");
+                Check.Equal("TOLVA-SIM", terminal.ProductCode(), "product code");
+            }
+            int family, version;
+            Check.Equal(0, Native.TolvaGetMachineIdentity(machine, out family, out version), "known after Dispose");
+        }
+    }
+
+    static void FailuresCarryTheLastError()
+    {
+        using (Sim sim = new Sim(null, "--key", "7"))
+        {
+            TolvaException refused = Check.Fails(() => Terminal.Tcp(sim.Host, sim.Port, key: 8), "wrong key");
+            Check.Equal("_ConnectTcpip", refused.Export, "export");
+            Check.Equal(null, refused.LastError, "last error of a failed connect");
+            using (Terminal terminal = Terminal.Tcp(sim.Host, sim.Port, key: 7))
+            {
+                TolvaException error = Check.Fails(() => terminal.Setting(25), "setting 25");
+                Check.Equal(4, error.LastError, "last error");
+                Check.Equal(LastErrors.Words(4), error.Words, "words");
+                Check.Equal(terminal.Machine, error.Machine, "machine");
+            }
+        }
+    }
+
+    static void Clock()
+    {
+        using (Sim sim = new Sim(null))
+        using (Terminal terminal = Terminal.Tcp(sim.Host, sim.Port))
+        {
+            DateTime leapDay = new DateTime(2024, 2, 29, 13, 45, 30);
+            terminal.SetDeviceTime(leapDay);
+            TimeSpan off = terminal.GetDeviceTime() - leapDay;
+            Check.True(off >= TimeSpan.Zero && off <= TimeSpan.FromSeconds(2), "clock read back " + off);
+            bool refused = false;
+            try { terminal.SetDeviceTime(new DateTime(1999, 1, 1)); }
+            catch (ArgumentOutOfRangeException) { refused = true; }
+            Check.True(refused, "1999 refused");
+        }
+    }
+
+    static void LogsAsEnumerables()
+    {
+        using (Sim sim = new Sim(FamilyEightLogs))
+        using (Terminal terminal = Terminal.Tcp(sim.Host, sim.Port))
+        {
+            int m = terminal.Machine;
+            List<GeneralLogRecord> records = terminal.GeneralLog().ToList();
+            Check.Equal(2, records.Count, "general records");
+            // Worked out by hand from family 8's layout (see the e2e logs test).
+            Check.Equal("-1 1234 " + m + " 5637527 2024-02-29 13:45:30", records[0].ToString(), "first record");
+            Check.Equal("7 99 " + m + " 30 2024-02-29 13:46:00", records[1].ToString(), "second record");
+            Check.Equal(0, terminal.GeneralLog(newOnly: true).Count(), "nothing new");
+            Check.Equal(2, terminal.GeneralLog(newOnly: false).Count(), "the whole log");
+            SuperLogRecord super = terminal.SuperLog(newOnly: false).Single();
+            Check.Equal("1 2 14 14", string.Join(" ", super.Manager, super.Target, super.Manipulation, super.BackupNumber), "super record");
+            Check.Equal(new DateTime(2024, 3, 1, 8, 0, 0), super.Time.Value, "super time");
+        }
+    }
+
+    static void CredentialsRawAndVariant()
+    {
+        using (Sim sim = new Sim(null))
+        using (Terminal terminal = Terminal.Tcp(sim.Host, sim.Port))
+        {
+            Check.Equal(0, terminal.Users().Count(), "no users yet");
+            terminal.Enroll(12, 0, Template, privilege: 3);
+            terminal.Enroll(12, 10, 4321, privilege: 3);
+            Credential template = terminal.GetEnrollment(12, 0);
+            Check.True(template.Data.SequenceEqual(Template), "template read back");
+            Check.Equal(3, template.Privilege, "privilege");
+            Check.Equal(4321, terminal.GetEnrollment(12, 10).Value.Value, "password");
+            List<UserEntry> users = terminal.Users().ToList();
+            Check.Equal("12/0/3/1 12/10/3/1", string.Join(" ", users.Select(u => u.EnrollNumber + "/" + u.BackupNumber + "/" + u.Privilege + "/" + u.Status)), "user list");
+
+            // The VARIANT forms: a safe array of Int32 in, a new one out.
+            int[] elements = new int[354];
+            Buffer.BlockCopy(Template, 0, elements, 0, 1416);
+            Array.Reverse(elements);
+            Variant source = Com.Int32ArrayVariant(elements);
+            try { Check.Equal(1, Native._SetEnrollData(terminal.Machine, 12, 0, 1, 3, ref source, 0), "VARIANT write"); }
+            finally { Com.Clear(ref source); }
+            Variant target = Com.EmptyVariant();
+            int privilege, value;
+            Check.Equal(1, Native._GetEnrollData(terminal.Machine, 12, 0, 1, out privilege, ref target, out value), "VARIANT read");
+            try { Check.True(Com.VariantInt32s(ref target).SequenceEqual(elements), "VARIANT read back"); }
+            finally { Com.Clear(ref target); }
+            Variant text = Com.TextVariant("no array");
+            try
+            {
+                Check.Equal(0, Native._SetEnrollData(terminal.Machine, 12, 0, 1, 3, ref text, 0), "VARIANT of text refused");
+                Check.Equal(4, terminal.LastError, "last error of a refused VARIANT");
+            }
+            finally { Com.Clear(ref text); }
+
+            terminal.DeleteEnrollment(12, 1);
+            Check.Equal(5, Check.Fails(() => terminal.GetEnrollment(12, 1), "deleted").LastError, "deleted credential");
+        }
+    }
+
+    static void Names()
+    {
+        using (Sim sim = new Sim(@"{""identity"": {""family"": 8, ""version"": 2}}"))
+        using (Terminal terminal = Terminal.Tcp(sim.Host, sim.Port))
+        {
+            terminal.Enroll(7, 10, 1);
+            terminal.SetUserName(7, "Zoë Ab");
+            Check.Equal("Zoë Ab", terminal.GetUserName(7), "user name");
+            terminal.SetCompanyName("Northwind");
+            Check.Equal("Northwind", terminal.GetCompanyName(), "company");
+            terminal.SetDepartmentName(2, "Stock");
+            Check.Equal("Stock", terminal.GetDepartmentName(2), "department");
+            Variant name = Com.EmptyVariant();
+            Check.Equal(1, Native._GetUserName(0, terminal.Machine, 7, 0, ref name), "VARIANT name");
+            try { Check.Equal("Zoë Ab", Com.VariantText(ref name), "VARIANT name text"); }
+            finally { Com.Clear(ref name); }
+            Variant company = Com.TextVariant("Contoso");
+            try { Check.Equal(1, Native._SetCompanyName(terminal.Machine, 1, ref company), "VARIANT company"); }
+            finally { Com.Clear(ref company); }
+            Check.Equal("Contoso", terminal.GetCompanyName(), "company from a VARIANT");
+        }
+    }
+
+    static void TaggedTextAndGeneralOperation()
+    {
+        string text = TaggedText.AddInt("", "Count", 42);
+        text = TaggedText.AddString(text, "Text", "a<b>&c");
+        text = TaggedText.AddBinary(text, "Bin", new byte[] { 0x0A, 0xFF });
+        text = TaggedText.AddUnicode(text, "Name", "AB");
+        Check.Equal("<Count>42</Count>\r\n<Text>a&lt;b&gt;&c</Text>\r\n<Bin>0AFF</Bin>\r\n<Name>41004200</Name>\r\n", text, "built text");
+        Check.Equal(42, TaggedText.GetInt(text, "Count"), "int");
+        Check.Equal("a<b>&c", TaggedText.GetString(text, "Text"), "string");
+        Check.True(TaggedText.GetBinary(text, "Bin", 8).SequenceEqual(new byte[] { 0x0A, 0xFF }), "binary");
+        Check.Equal("AB", TaggedText.GetUnicode(text, "Name", 4), "unicode");
+        Check.Fails(() => TaggedText.GetInt(text, "Missing"), "missing field");
+        Check.Fails(() => TaggedText.GetBinary("<Bin>0AF</Bin>", "Bin", 2), "odd binary");
+
+        using (Sim sim = new Sim(@"{""identity"": {""family"": 8, ""version"": 2}}"))
+        using (Terminal terminal = Terminal.Tcp(sim.Host, sim.Port))
+        {
+            string request = TaggedText.AddString("", "REQUEST", "SetUserName");
+            request = TaggedText.AddInt(request, "EnrollNumber", 12);
+            request = TaggedText.AddUnicode(request, "UserName", "Ada Byron");
+            Check.Equal("OK", TaggedText.GetString(terminal.GeneralXml(request), "RESPONSE"), "SetUserName");
+            string ask = TaggedText.AddInt(TaggedText.AddString("", "REQUEST", "GetUserName"), "EnrollNumber", 12);
+            Check.Equal("Ada Byron", TaggedText.GetUnicode(terminal.GeneralXml(ask), "UserName", 48), "GetUserName");
+        }
+    }
+
+    static int FreeUdpPort()
+    {
+        using (UdpClient probe = new UdpClient(new IPEndPoint(IPAddress.Loopback, 0)))
+            return ((IPEndPoint)probe.Client.LocalEndPoint).Port;
+    }
+
+    static void EventsWithTheDelegateKeptAlive()
+    {
+        int port = FreeUdpPort();
+        List<string> received = new List<string>();
+        object gate = new object();
+        using (EventCapture capture = EventCapture.StartUdp(port, payload =>
+        {
+            lock (gate) { received.Add(Encoding.ASCII.GetString(payload)); Monitor.PulseAll(gate); }
+        }, sender: "127.0.0.1"))
+        {
+            Check.Fails(() => EventCapture.StartUdp(FreeUdpPort(), p => { }), "second capture");
+            using (new Sim(null, "--push-udp", "127.0.0.1:" + port, "--push-rate", "20", "--push-count", "6"))
+            {
+                DateTime deadline = DateTime.UtcNow.AddSeconds(10);
+                lock (gate)
+                {
+                    while (received.Count < 6 && DateTime.UtcNow < deadline)
+                    {
+                        // Collections while the capture runs must not take the callback away.
+                        GC.Collect();
+                        GC.WaitForPendingFinalizers();
+                        Monitor.Wait(gate, 100);
+                    }
+                }
+            }
+            Check.Equal(6UL, capture.Counts().Delivered, "delivered");
+        }
+        Check.Equal(6, received.Count, "events");
+        Check.True(received.All(e => e.Contains(" enroll ") && e.Contains(" verify ")), "event text: " + received[0]);
+        using (EventCapture again = EventCapture.StartUdp(port, p => { })) { }
+    }
+
+    // Last: _DotNET switches the whole process to raw memory behind one more pointer.
+    static void DotNetMode()
+    {
+        Library.EnableDotNetMode();
+        using (Sim sim = new Sim(null))
+        using (Terminal terminal = Terminal.Tcp(sim.Host, sim.Port))
+        {
+            terminal.Enroll(3, 0, Template);
+            Check.True(terminal.GetEnrollment(3, 0).Data.SequenceEqual(Template), "template through a pointer");
+            int[] flags = new int[50];
+            for (int i = 0; i < 50; i += 3) flags[i] = 1;
+            terminal.SetLongSetting(7, flags);
+            Check.True(terminal.LongSetting(7).Take(50).SequenceEqual(flags), "long setting 7 through a pointer");
+            string text = TaggedText.AddBinary("", "Bin", new byte[] { 1, 2, 3 });
+            Check.Equal("<Bin>010203</Bin>\r\n", text, "binary add through a pointer");
+            Check.True(TaggedText.GetBinary(text, "Bin", 3).SequenceEqual(new byte[] { 1, 2, 3 }), "binary read through a pointer");
+        }
+    }
+
+    static int Main()
+    {
+        List<KeyValuePair<string, Action>> cases = new List<KeyValuePair<string, Action>>
+        {
+            new KeyValuePair<string, Action>("every export is declared", EveryExportIsDeclared),
+            new KeyValuePair<string, Action>("connect, identify, dispose", ConnectIdentifyDispose),
+            new KeyValuePair<string, Action>("failures carry the last error", FailuresCarryTheLastError),
+            new KeyValuePair<string, Action>("clock", Clock),
+            new KeyValuePair<string, Action>("logs as enumerables", LogsAsEnumerables),
+            new KeyValuePair<string, Action>("credentials, raw and VARIANT", CredentialsRawAndVariant),
+            new KeyValuePair<string, Action>("names, BSTR and VARIANT", Names),
+            new KeyValuePair<string, Action>("tagged text and the general operation", TaggedTextAndGeneralOperation),
+            new KeyValuePair<string, Action>("events with the delegate kept alive", EventsWithTheDelegateKeptAlive),
+            new KeyValuePair<string, Action>("DotNET mode", DotNetMode),
+        };
+        int failed = 0;
+        foreach (KeyValuePair<string, Action> test in cases)
+        {
+            try
+            {
+                test.Value();
+                Console.WriteLine("ok    " + test.Key);
+            }
+            catch (Exception error)
+            {
+                failed++;
+                Console.WriteLine("FAIL  " + test.Key + ": " + error);
+            }
+        }
+        Console.WriteLine("{0} of {1} passed", cases.Count - failed, cases.Count);
+        return failed == 0 ? 0 : 1;
+    }
+}
