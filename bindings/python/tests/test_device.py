@@ -44,3 +44,16 @@ def test_device_values(start_terminal, library):
         assert sim.state()["device"]["enabled"] is False
         terminal.enable()
         assert sim.state()["device"]["enabled"] is True
+
+
+def test_long_settings(terminal):
+    flags = [1 if i % 3 == 0 else 0 for i in range(50)]
+    terminal.set_long_setting(7, flags)
+    assert terminal.long_setting(7) == flags
+    terminal.set_long_setting(7, [2] * 50)  # any value not 0 sets a flag
+    assert terminal.long_setting(7) == [1] * 50
+    with pytest.raises(tolva.TolvaError) as caught:
+        terminal.set_long_setting(4, [5, 8, 0, 9, 0] + [0] * 45)  # extra values of kind 4 end at 4
+    assert caught.value.last_error == 4
+    with pytest.raises(ValueError):
+        terminal.long_setting(8)

@@ -302,6 +302,28 @@ class Terminal:
         """Erases the management log."""
         self._call("_EmptySuperLogData")
 
+    # Integers each long-setting kind holds (kind 3: 1600, or 2000 on the
+    # families that add an extra value to each period).
+    _LONG_SETTING_SIZES = {1: 4, 2: 4, 3: 2000, 4: 50, 5: 50, 6: 768, 7: 50}
+
+    def long_setting(self, kind: int) -> List[int]:
+        """Long setting ``kind`` 1..7 as its 32-bit integers (include/tolva.h
+        gives each kind's layout)."""
+        size = self._LONG_SETTING_SIZES.get(kind)
+        if size is None:
+            raise ValueError("long setting kind %d does not exist" % kind)
+        data = (c_int32 * 2000)()
+        self._call("_GetDeviceLongInfo", kind, data)
+        return list(data[:size])
+
+    def set_long_setting(self, kind: int, values: List[int]) -> None:
+        """Writes long setting ``kind``; the library checks every entry first."""
+        size = self._LONG_SETTING_SIZES.get(kind)
+        if size is None or len(values) > size:
+            raise ValueError("long setting kind %d takes at most %s integers" % (kind, size))
+        data = (c_int32 * 2000)(*values)
+        self._call("_SetDeviceLongInfo", kind, data)
+
     # ---- clock ----------------------------------------------------------------
 
     def device_time(self) -> _dt.datetime:
