@@ -80,11 +80,15 @@ class SimTerminal:
         ]
         self.process = subprocess.Popen(arguments, stdout=subprocess.PIPE)
         ready = _read_line(self.process, "tolva-sim").split()
-        # "ready tcp 127.0.0.1:40123" or "ready relay 127.0.0.1:7000 device 1a2b"
+        # "ready tcp 127.0.0.1:40123", "ready relay 127.0.0.1:7000 device 1a2b"
+        # or "ready pty /dev/pts/7"
         self.kind = ready[1]
-        host, _, port = ready[2].rpartition(":")
-        self.host = _loopback(host)
-        self.port = int(port)
+        self.path = ready[2] if self.kind == "pty" else None
+        self.host, self.port = "", 0
+        if self.kind != "pty":
+            host, _, port = ready[2].rpartition(":")
+            self.host = _loopback(host)
+            self.port = int(port)
 
     def state(self) -> dict:
         """The terminal's state now, as its state file holds it."""

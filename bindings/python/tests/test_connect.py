@@ -87,3 +87,16 @@ def test_a_link_that_drops_fails_the_next_call(start_terminal, library):
             terminal.serial_number()
         assert caught.value.last_error == 3
         assert caught.value.export == "_GetSerialNumber"
+
+
+def test_serial(start_terminal, library, tmp_path, monkeypatch):
+    # Host serial port 4 is the simulator's pseudo-terminal, through the
+    # transport's port pattern.
+    monkeypatch.setenv("TOLVA_SERIAL_PATTERN", str(tmp_path / "port{n}"))
+    start_terminal("--type", "8", "--version", "2", "--pty", "--pty-link", str(tmp_path / "port4"))
+    with tolva.Terminal.serial(4, library=library) as terminal:
+        assert terminal.identity == tolva.Identity(8, 2)
+        assert terminal.product_code() == "TOLVA-SIM"
+    with pytest.raises(tolva.TolvaError) as caught:
+        tolva.Terminal.serial(5, library=library)
+    assert caught.value.export == "_ConnectSerial"

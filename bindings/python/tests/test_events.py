@@ -59,3 +59,12 @@ def test_event_arguments(library):
         tolva.events(library=library)
     with pytest.raises(ValueError):
         tolva.events(udp_port=70000, library=library)
+
+
+def test_serial_events_carry_the_whole_payload(start_terminal, library, tmp_path, monkeypatch):
+    monkeypatch.setenv("TOLVA_SERIAL_PATTERN", str(tmp_path / "port{n}"))
+    start_terminal("--push-pty", "--push-pty-link", str(tmp_path / "port3"), "--push-burst", "2")
+    with tolva.events(serial_port=3, idle_timeout=5, library=library) as capture:
+        received = list(capture)
+    assert len(received) == 2
+    assert all(len(event.payload) == 512 and " enroll " in event.text for event in received)
