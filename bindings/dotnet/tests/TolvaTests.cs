@@ -68,7 +68,7 @@ sealed class Sim : IDisposable
             process.Kill();
             throw new Exception("tolva-sim did not become ready");
         }
-        // "ready tcp 127.0.0.1:40123"
+        // "ready tcp 127.0.0.1:40123" or "ready relay 127.0.0.1:7000 device 1a2b"
         string[] words = line.Split(' ');
         string[] where = words[2].Split(':');
         Host = where[0];
@@ -88,6 +88,45 @@ sealed class Sim : IDisposable
         process.Dispose();
         try { Directory.Delete(directory, true); } catch (IOException) { }
         Check.Equal(0, status, "tolva-sim exit status");
+    }
+}
+
+
+// tolva-relay on a free loopback port.
+sealed class RelayProcess : IDisposable
+{
+    readonly Process process;
+    public string Host;
+    public int Port;
+
+    public RelayProcess()
+    {
+        ProcessStartInfo start = new ProcessStartInfo(Path.Combine(Tests.Bin, "tolva-relay"), "--address 127.0.0.1 --port 0")
+        {
+            UseShellExecute = false,
+            RedirectStandardOutput = true,
+        };
+        process = Process.Start(start);
+        string line = null;
+        Thread reader = new Thread(() => { line = process.StandardOutput.ReadLine(); });
+        reader.Start();
+        if (!reader.Join(15000) || line == null)
+        {
+            process.Kill();
+            throw new Exception("tolva-relay did not become ready");
+        }
+        // "tolva-relay listening on 127.0.0.1:PORT"
+        string[] where = line.Split(' ').Last().Split(':');
+        Host = where[0];
+        if (!IPAddress.IsLoopback(IPAddress.Parse(Host))) throw new Exception(Host + " is not loopback");
+        Port = int.Parse(where[1]);
+    }
+
+    public void Dispose()
+    {
+        if (!process.HasExited) Process.Start("kill", "-TERM " + process.Id).WaitForExit();
+        process.WaitForExit(15000);
+        process.Dispose();
     }
 }
 
@@ -149,6 +188,21 @@ static class Tests
                 Check.Equal(LastErrors.Words(4), error.Words, "words");
                 Check.Equal(terminal.Machine, error.Machine, "machine");
             }
+        }
+    }
+
+    static void Relay()
+    {
+        using (RelayProcess relay = new RelayProcess())
+        using (new Sim(@"{""identity"": {""family"": 8, ""version"": 1}}", "--relay", relay.Host + ":" + relay.Port, "--device-id", "1a2b"))
+        {
+            using (Terminal terminal = Terminal.Relay("1a2b", relay.Host, relay.Port))
+            {
+                Check.True(terminal.Machine != 0, "relay machine number");
+                Check.Equal(8, terminal.Family, "family through the relay");
+                Check.Equal("TOLVA-SIM", terminal.ProductCode(), "product code through the relay");
+            }
+            Check.Equal("_ConnectP2p", Check.Fails(() => Terminal.Relay("ffff", relay.Host, relay.Port), "unknown device").Export, "export");
         }
     }
 
@@ -340,6 +394,7 @@ static class Tests
             new KeyValuePair<string, Action>("every export is declared", EveryExportIsDeclared),
             new KeyValuePair<string, Action>("connect, identify, dispose", ConnectIdentifyDispose),
             new KeyValuePair<string, Action>("failures carry the last error", FailuresCarryTheLastError),
+            new KeyValuePair<string, Action>("relay", Relay),
             new KeyValuePair<string, Action>("clock", Clock),
             new KeyValuePair<string, Action>("logs as enumerables", LogsAsEnumerables),
             new KeyValuePair<string, Action>("credentials, raw and VARIANT", CredentialsRawAndVariant),
