@@ -15,7 +15,7 @@ from __future__ import annotations
 
 import ctypes
 from ctypes import POINTER, byref, c_int32, c_int64, c_uint16, c_uint32, c_void_p
-from typing import List, Optional, Sequence
+from typing import Any, List, Optional, Sequence
 
 BSTR = c_void_p
 
@@ -79,6 +79,9 @@ class ComServices:
             function.restype = result
             function.argtypes = arguments
             setattr(self, name, function)
+
+    def __getattr__(self, name: str) -> Any:  # for type checkers: the services are set above
+        raise AttributeError(name)
 
     # ---- BSTR --------------------------------------------------------------
 
@@ -146,7 +149,7 @@ class ComServices:
         if self.SafeArrayAccessData(array, byref(data)) != 0:
             self.SafeArrayDestroy(array)
             raise OSError("cannot reach a new safe array's data")
-        if values:
+        if values and data.value:
             ctypes.memmove(data.value, (c_int32 * len(values))(*values), 4 * len(values))
         self.SafeArrayUnaccessData(array)
         variant = VARIANT()
@@ -170,7 +173,9 @@ class ComServices:
         if self.SafeArrayAccessData(array, byref(data)) != 0:
             raise OSError("cannot reach the safe array's data")
         try:
-            return list((c_int32 * count).from_address(data.value)) if count > 0 else []
+            if count <= 0 or not data.value:
+                return []
+            return list((c_int32 * count).from_address(data.value))
         finally:
             self.SafeArrayUnaccessData(array)
 
@@ -188,7 +193,7 @@ class BstrVariable:
         self._original = self.variable.value
 
     @property
-    def ref(self) -> "ctypes._CArgObject":  # type: ignore[name-defined]
+    def ref(self) -> Any:
         return byref(self.variable)
 
     @property

@@ -29,7 +29,7 @@ import os
 import sys
 import threading
 from ctypes import POINTER, c_int32, c_int64, c_ssize_t, c_uint32, c_uint64, c_void_p
-from typing import Dict, List, Optional, Sequence, Tuple
+from typing import Any, Dict, List, Optional, Sequence, Tuple
 
 from .com import BSTR, VARIANT, ComServices
 
@@ -68,7 +68,7 @@ _SUPER_LOG_OUTS = [_pi32] * 13
 
 # Every export: name -> (result type, argument types). Names that share one
 # entry point in the library are listed each on its own.
-EXPORTS: Dict[str, Tuple[Optional[type], Sequence[type]]] = {
+EXPORTS: Dict[str, Tuple[Any, Sequence[Any]]] = {
     # Frame
     "_DotNET": (None, []),
     "_GetLastError": (_i32, [_i32, _pi32]),
@@ -170,7 +170,7 @@ EXPORTS: Dict[str, Tuple[Optional[type], Sequence[type]]] = {
 
 # Linux only: the status a tagged-text reader leaves on the calling thread
 # (on Windows the reader raises a structured exception instead).
-_LINUX_EXTRAS: Dict[str, Tuple[Optional[type], Sequence[type]]] = {
+_LINUX_EXTRAS: Dict[str, Tuple[Any, Sequence[Any]]] = {
     "TolvaXmlFieldStatus": (c_uint32, []),
 }
 
@@ -242,9 +242,9 @@ class RawLibrary:
         """The status the last tagged-text reader on this thread left (Linux); 0 on Windows."""
         if WINDOWS:
             return 0
-        return int(self.TolvaXmlFieldStatus())  # type: ignore[attr-defined]
+        return int(self.TolvaXmlFieldStatus())
 
-    def __getattr__(self, name: str) -> object:  # for type checkers: exports are dynamic
+    def __getattr__(self, name: str) -> Any:  # for type checkers: exports are dynamic
         raise AttributeError(name)
 
 

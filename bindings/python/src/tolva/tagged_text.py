@@ -6,7 +6,7 @@ terminals expect."""
 from __future__ import annotations
 
 import ctypes
-from typing import Callable, Mapping, Optional, Union
+from typing import Any, Callable, Mapping, Optional, Union
 
 from .com import BstrVariable
 from .errors import XML_FIELD_FAILURE, TolvaError
@@ -105,7 +105,7 @@ class TaggedText:
             )
         raise TypeError("%s: no tagged-text encoding for %s" % (tag, type(value).__name__))
 
-    def _add(self, export: str, tag: str, call: Callable[[object, object], int]) -> "TaggedText":
+    def _add(self, export: str, tag: str, call: Callable[[Any, Any], Any]) -> "TaggedText":
         com = self._library.com
         with BstrVariable(com, self.text) as xml, BstrVariable(com, tag) as tag_text:
             added = call(xml.ref, tag_text.value)
@@ -117,7 +117,7 @@ class TaggedText:
 
     # ---- reading -----------------------------------------------------------
 
-    def _read(self, export: str, tag: str, call: Callable[[object, object], int]) -> int:
+    def _read(self, export: str, tag: str, call: Callable[[Any, Any], Any]) -> int:
         com = self._library.com
         with BstrVariable(com, self.text) as xml, BstrVariable(com, tag) as tag_text:
             try:

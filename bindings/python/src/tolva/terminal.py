@@ -382,9 +382,10 @@ class Terminal:
 
     def _general_records(self) -> Iterator[GeneralLogRecord]:
         for values in self._records("_GetGeneralLogData", 10):
-            time_fields = tuple(values[4:10])
+            year, month, day, hour, minute, second = values[4:10]
+            time_fields = (year, month, day, hour, minute, second)
             yield GeneralLogRecord(
-                values[0], values[1], values[2], values[3], device_datetime(*time_fields), time_fields  # type: ignore[arg-type]
+                values[0], values[1], values[2], values[3], device_datetime(*time_fields), time_fields
             )
 
     def super_log(self, new_only: bool = True) -> Iterator[SuperLogRecord]:
@@ -395,8 +396,20 @@ class Terminal:
 
     def _super_records(self) -> Iterator[SuperLogRecord]:
         for values in self._records("_GetSuperLogData", 13):
-            time_fields = tuple(values[7:13])
-            yield SuperLogRecord(*values[:7], device_datetime(*time_fields), time_fields)  # type: ignore[arg-type]
+            terminal, manager, manager_terminal, target, target_terminal, manipulation, backup = values[:7]
+            year, month, day, hour, minute, second = values[7:13]
+            time_fields = (year, month, day, hour, minute, second)
+            yield SuperLogRecord(
+                terminal,
+                manager,
+                manager_terminal,
+                target,
+                target_terminal,
+                manipulation,
+                backup,
+                device_datetime(*time_fields),
+                time_fields,
+            )
 
     # ---- users and credentials ---------------------------------------------------
 
