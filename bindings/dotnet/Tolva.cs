@@ -592,6 +592,22 @@ namespace Tolva
         public int DoorStatus() { int state; Check("_GetDoorStatus", Native._GetDoorStatus(Machine, out state)); return state; }
         public void SetDoorStatus(int state) { Check("_SetDoorStatus", Native._SetDoorStatus(Machine, state)); }
 
+        public void PowerOff() { Check("_PowerOffDevice", Native._PowerOffDevice(Machine)); }
+        public void ClearKeeperData() { Check("_ClearKeeperData", Native._ClearKeeperData(Machine)); }
+        public void EmptyEnrollData() { Check("_EmptyEnrollData", Native._EmptyEnrollData(Machine)); }
+        /// <summary>Erases the attendance log; a refusal leaves last error -5.</summary>
+        public void EmptyGeneralLog() { Check("_EmptyGeneralLogData", Native._EmptyGeneralLogData(Machine)); }
+        public void EmptySuperLog() { Check("_EmptySuperLogData", Native._EmptySuperLogData(Machine)); }
+        /// <summary>Chooses the device line by its word ("Palumo" or "Quirten").</summary>
+        public void SetMachineType(string lineWord) { Check("_SetMachineType", Native._SetMachineType(Machine, lineWord)); }
+
+        public int BackupNumber()
+        {
+            int number = Native._GetBackupNumber(Machine);
+            if (number == -1) throw Failure("_GetBackupNumber");
+            return number;
+        }
+
         /// <summary>Long setting kind 1..7 as its 32-bit integers (a buffer of 2000, the largest kind).</summary>
         public int[] LongSetting(int kind)
         {
@@ -749,6 +765,9 @@ namespace Tolva
         public void EnableUser(int enrollNumber, int backupNumber, bool enabled) { Check("_EnableUser", Native._EnableUser(Machine, enrollNumber, 0, backupNumber, enabled ? 1 : 0)); }
         public void SetPrivilege(int enrollNumber, int backupNumber, int privilege) { Check("_ModifyPrivilege", Native._ModifyPrivilege(Machine, enrollNumber, 0, backupNumber, privilege)); }
 
+        /// <summary>Marks (or unmarks) fingerprint backupNumber 0..9 as the one given under duress.</summary>
+        public void SetDuress(int enrollNumber, int backupNumber, bool duress) { Check("_ModifyDuressFP", Native._ModifyDuressFP(Machine, enrollNumber, backupNumber, duress ? 1 : 0)); }
+
         public string GetUserName(int enrollNumber) { return OutText("_GetUserName1", v => Native._GetUserName1(Machine, enrollNumber, ref v[0])); }
 
         public void SetUserName(int enrollNumber, string name)
@@ -875,6 +894,18 @@ namespace Tolva
             try
             {
                 Parse(text, tag, "_XML_ParseBinaryUnicode", (ref IntPtr x, IntPtr t) => Native._XML_ParseBinaryUnicode(ref x, t, ref value[0], length));
+                return Com.BstrText(value[0]);
+            }
+            finally { Com.FreeBstr(value[0]); }
+        }
+
+        /// <summary>The ANSI byte string in the first length bytes of a binary field, up to its first NUL, as text.</summary>
+        public static string GetMultibyte(string text, string tag, int length)
+        {
+            IntPtr[] value = new IntPtr[1];
+            try
+            {
+                Parse(text, tag, "_XML_ParseMultiUnicode", (ref IntPtr x, IntPtr t) => Native._XML_ParseMultiUnicode(ref x, t, ref value[0], length));
                 return Com.BstrText(value[0]);
             }
             finally { Com.FreeBstr(value[0]); }

@@ -168,6 +168,9 @@ static class Tests
                 Check.Equal(3, terminal.Family, "family");
                 Check.Equal(0x312, terminal.Version, "version");
                 Check.Equal("TOLVA-SIM", terminal.ProductCode(), "product code");
+                Check.Equal(10, terminal.BackupNumber(), "backup number");
+                terminal.SetMachineType("Quirten");
+                Check.Equal(4, Check.Fails(() => terminal.SetMachineType("Nope"), "unknown line").LastError, "unknown line word");
             }
             int family, version;
             Check.Equal(0, Native.TolvaGetMachineIdentity(machine, out family, out version), "known after Dispose");
@@ -235,6 +238,9 @@ static class Tests
             Check.Equal("7 99 " + m + " 30 2024-02-29 13:46:00", records[1].ToString(), "second record");
             Check.Equal(0, terminal.GeneralLog(newOnly: true).Count(), "nothing new");
             Check.Equal(2, terminal.GeneralLog(newOnly: false).Count(), "the whole log");
+            terminal.EmptyGeneralLog();
+            Check.Equal(0, terminal.GeneralLog(newOnly: false).Count(), "erased");
+            Check.Equal(0, terminal.Status(6), "general-log records counted");
             SuperLogRecord super = terminal.SuperLog(newOnly: false).Single();
             Check.Equal("1 2 14 14", string.Join(" ", super.Manager, super.Target, super.Manipulation, super.BackupNumber), "super record");
             Check.Equal(new DateTime(2024, 3, 1, 8, 0, 0), super.Time.Value, "super time");
@@ -327,6 +333,15 @@ static class Tests
             Check.Equal("OK", TaggedText.GetString(terminal.GeneralXml(request), "RESPONSE"), "SetUserName");
             string ask = TaggedText.AddInt(TaggedText.AddString("", "REQUEST", "GetUserName"), "EnrollNumber", 12);
             Check.Equal("Ada Byron", TaggedText.GetUnicode(terminal.GeneralXml(ask), "UserName", 48), "GetUserName");
+        }
+        using (Sim sim = new Sim(@"{""identity"": {""family"": 3, ""version"": ""0x312""}, ""tagged_text"": {""user_names"": {""3"": {""text"": ""Zoë"", ""name_info"": """"}}}}"))
+        using (Terminal terminal = Terminal.Tcp(sim.Host, sim.Port))
+        {
+            string ask = TaggedText.AddInt(TaggedText.AddString("", "REQUEST", "GetUserName"), "EnrollNumber", 3);
+            string answer = terminal.GeneralXml(ask);
+            Check.Equal("Zoë", TaggedText.GetMultibyte(answer, "UserNameA", 26), "the terminal's ANSI name");
+            Check.Equal("Zoë", TaggedText.GetUnicode(answer, "UserName", 52), "the name translated");
+            Check.Fails(() => terminal.GeneralXml(TaggedText.AddInt("", "EnrollNumber", 3)), "a request without REQUEST");
         }
     }
 
