@@ -20,6 +20,9 @@ struct LogList {
   uint32_t Count = 0;
   uint32_t Cursor = 0;
   int32_t Machine = 0;  // the machine whose records these are
+  // The log dispatch row the read that stored the records chose: their gets
+  // decode with it, so the table is searched once per read, not per get.
+  uint32_t FormatRow = 0;
 };
 
 struct GeneralLogList : LogList {

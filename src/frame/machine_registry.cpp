@@ -1,8 +1,34 @@
 #include "frame/machine_registry.h"
 
-#include "frame/library_state.h"
+#include <array>
 
 namespace tolva {
+namespace {
+
+// Generations are unique across registries, so that a remembered lookup of
+// one registry never passes for another's built at the same address.
+std::atomic<uint64_t> last_generation{0};
+
+uint64_t NewGeneration() { return last_generation.fetch_add(1, std::memory_order_relaxed) + 1; }
+
+// A thread's recent lookups, one slot per machine number modulo the size:
+// a host cycling through a few terminals on one thread finds each of them.
+struct RememberedLookup {
+  const MachineRegistry* Registry = nullptr;
+  uint64_t Generation = 0;
+  int32_t Machine = 0;
+  std::weak_ptr<MachineContext> Context;
+};
+constexpr size_t kRememberedLookups = 8;
+thread_local std::array<RememberedLookup, kRememberedLookups> remembered;
+
+RememberedLookup& SlotOf(int32_t machine) {
+  return remembered[static_cast<uint32_t>(machine) % kRememberedLookups];
+}
+
+}  // namespace
+
+MachineRegistry::MachineRegistry() : generation_(NewGeneration()) {}
 
 ContextPtr MachineRegistry::Create(int32_t machine) {
   platform::CriticalSectionGuard guard(lock_);
@@ -15,9 +41,23 @@ ContextPtr MachineRegistry::Create(int32_t machine) {
 }
 
 ContextPtr MachineRegistry::Lookup(int32_t machine) {
+  RememberedLookup& slot = SlotOf(machine);
+  // Acquire pairs with the release in EntriesLeft: a lookup that begins
+  // after a release has returned sees the new generation.
+  if (slot.Registry == this && slot.Machine == machine &&
+      slot.Generation == generation_.load(std::memory_order_acquire)) {
+    if (ContextPtr context = slot.Context.lock()) return context;
+  }
+  return LookupLocked(machine);
+}
+
+ContextPtr MachineRegistry::LookupLocked(int32_t machine) {
   platform::CriticalSectionGuard guard(lock_);
   const auto found = contexts_.find(static_cast<uint32_t>(machine));
-  return found == contexts_.end() ? nullptr : found->second;
+  if (found == contexts_.end()) return nullptr;
+  // Read under the lock, the generation matches the map as just seen.
+  SlotOf(machine) = {this, generation_.load(std::memory_order_relaxed), machine, found->second};
+  return found->second;
 }
 
 void MachineRegistry::Release(int32_t machine) {
@@ -27,6 +67,7 @@ void MachineRegistry::Release(int32_t machine) {
   if (found == contexts_.end()) return;
   released = std::move(found->second);
   contexts_.erase(found);
+  EntriesLeft();
 }
 
 void MachineRegistry::ReleaseAll(const std::function<void(MachineContext&)>& close_link) {
@@ -35,6 +76,7 @@ void MachineRegistry::ReleaseAll(const std::function<void(MachineContext&)>& clo
     const auto first = contexts_.begin();
     ContextPtr context = std::move(first->second);
     contexts_.erase(first);
+    EntriesLeft();
     close_link(*context);
   }
 }
@@ -42,6 +84,10 @@ void MachineRegistry::ReleaseAll(const std::function<void(MachineContext&)>& clo
 bool MachineRegistry::Empty() {
   platform::CriticalSectionGuard guard(lock_);
   return contexts_.empty();
+}
+
+void MachineRegistry::EntriesLeft() {
+  generation_.store(NewGeneration(), std::memory_order_release);
 }
 
 }  // namespace tolva

@@ -42,7 +42,7 @@ int32_t _GetGeneralLogData(int32_t machine, int32_t* terminal, int32_t* enroll_n
         return 0;
       }
     }
-    const GeneralLogFormat& format = GeneralFormatOf(context);
+    const GeneralLogFormat& format = GeneralFormatOf(context.GeneralLog);
     const uint8_t* record =
         TakeNextRecord(context, context.GeneralLog, machine, format.Read.RecordSize);
     if (record == nullptr) return 0;

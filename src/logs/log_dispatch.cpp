@@ -78,4 +78,9 @@ const LogDispatchRow& FindLogDispatch(int32_t device_type, int32_t device_versio
   return row != nullptr ? *row : kRows.back();
 }
 
+uint32_t LogDispatchRowOf(const MachineContext& context) {
+  return static_cast<uint32_t>(&FindLogDispatch(context.DeviceType, context.DeviceVersion) -
+                               kRows.data());
+}
+
 }  // namespace tolva::logs

@@ -40,11 +40,16 @@ std::span<const LogDispatchRow> LogDispatchTable();
 // The first row matching the family and version.
 const LogDispatchRow& FindLogDispatch(int32_t device_type, int32_t device_version);
 
-inline const GeneralLogFormat& GeneralFormatOf(const MachineContext& context) {
-  return FindLogDispatch(context.DeviceType, context.DeviceVersion).General;
+// The index in LogDispatchTable() of the machine's row, which a read keeps
+// in its list (LogList::FormatRow) for the gets that follow.
+uint32_t LogDispatchRowOf(const MachineContext& context);
+
+// The formats the records of a list were read with.
+inline const GeneralLogFormat& GeneralFormatOf(const LogList& list) {
+  return LogDispatchTable()[list.FormatRow].General;
 }
-inline const SuperLogFormat& SuperFormatOf(const MachineContext& context) {
-  return FindLogDispatch(context.DeviceType, context.DeviceVersion).Super;
+inline const SuperLogFormat& SuperFormatOf(const LogList& list) {
+  return LogDispatchTable()[list.FormatRow].Super;
 }
 
 }  // namespace tolva::logs

@@ -48,9 +48,11 @@ class LogRead {
         protocol_(kind == LogKind::General ? kGeneralProtocol : kSuperProtocol),
         list_(kind == LogKind::General ? static_cast<LogList&>(context.GeneralLog)
                                        : context.SuperLog),
-        // The row of the machine's family and version, the one its gets use.
-        variant_(kind == LogKind::General ? GeneralFormatOf(context).Read
-                                          : SuperFormatOf(context).Read) {
+        // The row of the machine's family and version; the list keeps it for
+        // its gets once records are stored.
+        row_(LogDispatchRowOf(context)),
+        variant_(kind == LogKind::General ? LogDispatchTable()[row_].General.Read
+                                          : LogDispatchTable()[row_].Super.Read) {
     list_.Machine = machine;
   }
 
@@ -168,6 +170,7 @@ class LogRead {
     }
     list_.Cursor = 0;
     list_.Count = n;
+    list_.FormatRow = row_;
     return exchange_.Succeed();
   }
 
@@ -175,6 +178,7 @@ class LogRead {
   MachineContext& context_;
   const LogProtocol& protocol_;
   LogList& list_;
+  uint32_t row_;
   ReadVariant variant_;
 };
 

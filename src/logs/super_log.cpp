@@ -54,7 +54,7 @@ int32_t _GetSuperLogData(int32_t machine, int32_t* terminal, int32_t* manager,
         return 0;
       }
     }
-    const SuperLogFormat& format = SuperFormatOf(context);
+    const SuperLogFormat& format = SuperFormatOf(context.SuperLog);
     const uint8_t* record =
         TakeNextRecord(context, context.SuperLog, machine, format.Read.RecordSize);
     if (record == nullptr) return 0;

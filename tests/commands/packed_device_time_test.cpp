@@ -119,6 +119,42 @@ TEST(PackedDeviceTime, RoundTripsAcrossTheWholeRange) {
   for (uint64_t s = 0; s <= UINT32_MAX; s += 65537) ExpectRoundTrip(static_cast<uint32_t>(s));
 }
 
+// The plain way to unpack: subtract whole years, then whole months. The
+// closed form must agree with it everywhere.
+DeviceDateTime UnpackByWalking(uint32_t seconds) {
+  DeviceDateTime t;
+  t.Hour = seconds % 86400 / 3600;
+  t.Minute = seconds % 3600 / 60;
+  t.Second = seconds % 60;
+  uint32_t n = seconds / 86400 + 1;
+  uint32_t y = 0;
+  while (n > (IsLeapYearIndex(y) ? 366u : 365u)) n -= IsLeapYearIndex(y++) ? 366 : 365;
+  uint32_t m = 1;
+  while (n > MonthLength(y, m)) n -= MonthLength(y, m++);
+  t.YearIndex = y;
+  t.Month = m;
+  t.Day = n;
+  return t;
+}
+
+TEST(PackedDeviceTime, ClosedFormAgreesWithTheYearByYearWalk) {
+  // A stride that is not a divisor of a day visits every time of day, with
+  // both ends of the range and each day's first second besides.
+  auto expect_same = [](uint32_t s) {
+    const DeviceDateTime fast = UnpackTime(s);
+    const DeviceDateTime walked = UnpackByWalking(s);
+    ASSERT_EQ(fast.YearIndex, walked.YearIndex) << s;
+    ASSERT_EQ(fast.Month, walked.Month) << s;
+    ASSERT_EQ(fast.Day, walked.Day) << s;
+    ASSERT_EQ(fast.Hour, walked.Hour) << s;
+    ASSERT_EQ(fast.Minute, walked.Minute) << s;
+    ASSERT_EQ(fast.Second, walked.Second) << s;
+  };
+  for (uint64_t s = 0; s <= UINT32_MAX; s += 9973) expect_same(static_cast<uint32_t>(s));
+  for (uint64_t s = 0; s <= UINT32_MAX; s += 86400) expect_same(static_cast<uint32_t>(s));
+  expect_same(UINT32_MAX);
+}
+
 TEST(PackedDeviceTime, TheIndependentCalendarAgreesOnKnownDays) {
   const CivilDate d = TerminalDate(59);
   EXPECT_EQ(d.month, 2u);

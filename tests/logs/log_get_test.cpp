@@ -40,6 +40,25 @@ TEST_F(LogGetTest, SuperGetDecodesTheFamilysLayout) {
                                             2024, 2, 29, 13, 45, 30}));
 }
 
+TEST_F(LogGetTest, GetsDecodeWithTheFormatTheirReadUsed) {
+  // Read as a baseline terminal (8-byte records); the family that changes
+  // afterwards (12-byte records on family 8) must not shift the records.
+  ScriptReadAll(2, G8Records({41, 42}));
+  ASSERT_EQ(_ReadAllGLogData(kMachine), 1);
+  Family(8, 0);
+  EXPECT_EQ(NextEnroll(), 41);
+  EXPECT_EQ(NextEnroll(), 42);
+  EXPECT_EQ(NextEnroll(), -1);
+  // The next read takes the new family's format.
+  fake::Reply(1, 1);
+  fake::Reply(1, 1);
+  fake::Data(kFakeReceiveData, Counts(1, 0));
+  fake::Data(kFakeReceiveBlock, GF8Records({70000}));
+  fake::Reply(1, 0);
+  ASSERT_EQ(_ReadAllGLogData(kMachine), 1);
+  EXPECT_EQ(NextEnroll(), 70000);
+}
+
 TEST_F(LogGetTest, VerifyModeLeftAloneOnAnUnknownDeviceLine) {
   Family(5);
   context_->DeviceLine = 2;

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 #include "frame/machine_registry.h"
 
@@ -90,6 +94,100 @@ TEST(MachineRegistry, ConcurrentCreateLookupRelease) {
   }
   for (auto& thread : threads) thread.join();
   EXPECT_TRUE(registry.Empty());
+}
+
+// Each step of `steps` runs on its own thread in turn, the thread kept alive
+// between its steps, so that what a thread remembers of its lookups is in
+// play.
+TEST(MachineRegistry, ALookupAfterAReleaseFindsNothingOnAThreadThatSawTheMachine) {
+  MachineRegistry registry;
+  const ContextPtr first = registry.Create(5);
+  ContextPtr seen;
+  int step = 0;
+  std::mutex mutex;
+  std::condition_variable turn;
+  auto wait_for = [&](int wanted) {
+    std::unique_lock lock(mutex);
+    turn.wait(lock, [&] { return step == wanted; });
+  };
+  auto next = [&] {
+    std::lock_guard lock(mutex);
+    ++step;
+    turn.notify_all();
+  };
+  std::thread other([&] {
+    EXPECT_EQ(registry.Lookup(5), first);
+    EXPECT_EQ(registry.Lookup(5), first);  // now remembered
+    next();
+    wait_for(2);
+    EXPECT_FALSE(registry.Lookup(5));  // released on the main thread
+    next();
+    wait_for(4);
+    seen = registry.Lookup(5);  // created again
+    next();
+  });
+  wait_for(1);
+  registry.Release(5);
+  next();
+  wait_for(3);
+  const ContextPtr second = registry.Create(5);
+  next();
+  wait_for(5);
+  other.join();
+  EXPECT_EQ(seen, second);
+  EXPECT_NE(second, first);
+}
+
+TEST(MachineRegistry, ALookupNeverFindsAnotherRegistrysMachine) {
+  auto a = std::make_unique<MachineRegistry>();
+  ASSERT_TRUE(a->Create(3));
+  EXPECT_TRUE(a->Lookup(3));
+  a.reset();
+  // Built where the first one was, perhaps, and empty: nothing remembered
+  // of the first passes for it.
+  MachineRegistry b;
+  EXPECT_FALSE(b.Lookup(3));
+  const ContextPtr created = b.Create(3);
+  EXPECT_EQ(b.Lookup(3), created);
+}
+
+TEST(MachineRegistry, ARememberedLookupDoesNotKeepAReleasedContext) {
+  MachineRegistry registry;
+  std::weak_ptr<MachineContext> watched = registry.Create(6);
+  EXPECT_TRUE(registry.Lookup(6));  // remembered by this thread
+  registry.Release(6);
+  EXPECT_TRUE(watched.expired());
+}
+
+TEST(MachineRegistry, CallsRacingReleasesNeverTouchFreedMemory) {
+  // Each caller works on its own machine while another thread disconnects
+  // and reconnects them all. A context a caller holds must stay valid until
+  // it lets go (the sanitizer builds see any use after free); a caller finds
+  // its machine or nothing, never a stale one.
+  constexpr int kCallers = 4;
+  MachineRegistry registry;
+  for (int machine = 1; machine <= kCallers; ++machine) registry.Create(machine);
+  std::atomic<bool> done{false};
+  std::vector<std::thread> callers;
+  for (int machine = 1; machine <= kCallers; ++machine) {
+    callers.emplace_back([&registry, &done, machine] {
+      for (int32_t i = 0; !done.load(std::memory_order_relaxed); ++i) {
+        if (ContextPtr context = registry.Lookup(machine)) {
+          context->LastError = i;
+          context->BulkArea[static_cast<size_t>(i) % kBulkAreaSize] = 1;
+          EXPECT_EQ(context->LastError, i);
+        }
+      }
+    });
+  }
+  for (int round = 0; round < 2000; ++round) {
+    const int32_t machine = round % kCallers + 1;
+    registry.Release(machine);
+    registry.Create(machine);
+  }
+  done = true;
+  for (auto& caller : callers) caller.join();
+  registry.ReleaseAll([](MachineContext&) {});
 }
 
 }  // namespace
