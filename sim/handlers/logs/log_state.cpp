@@ -65,6 +65,7 @@ void BookToJson(json& out, const Book& book) {
 
 template <typename Book>
 void BookFromJson(const json& in, Book& book) {
+  book.encoded.Forget();
   book.read_position = Optional(in, "read_position");
   if (in.contains("records")) in.at("records").get_to(book.records);
   if (in.contains("generate")) {
@@ -123,10 +124,14 @@ void EraseBook(Book& book) {
   book.raw_file.clear();
   book.raw.clear();
   book.counted = false;
+  book.encoded.Forget();
 }
 
 void EraseLog(GeneralLogBook& book) { EraseBook(book); }
 void EraseLog(SuperLogBook& book) { EraseBook(book); }
+
+void ForgetEncoded(GeneralLogBook& book) { book.encoded.Forget(); }
+void ForgetEncoded(SuperLogBook& book) { book.encoded.Forget(); }
 
 void to_json(json& out, const GeneralRecord& r) {
   out = json{{"time", TimeJson(r.time)}, {"enroll", r.enroll}, {"verify", r.verify}};

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "encoded_log.h"
 #include "records.h"
 #include "tolvasim/identity.h"
 
@@ -36,6 +37,8 @@ struct LogBook {
   std::vector<uint8_t> raw;
   // Set by a count query, so that the fetch behind it may move the position.
   bool counted = false;
+  // The records' wire bytes as last served; not part of the saved state.
+  EncodedLog encoded;
 };
 
 struct GeneralLogBook : LogBook<GeneralRecord> {
@@ -63,6 +66,11 @@ uint32_t HeldRecords(const SuperLogBook& book, const Identity& identity);
 // the log is encoded and punched stays.
 void EraseLog(GeneralLogBook& book);
 void EraseLog(SuperLogBook& book);
+
+// After records were changed other than by appending: the next read encodes
+// them afresh.
+void ForgetEncoded(GeneralLogBook& book);
+void ForgetEncoded(SuperLogBook& book);
 
 void to_json(nlohmann::json& out, const GeneralRecord& record);
 void from_json(const nlohmann::json& in, GeneralRecord& record);

@@ -52,28 +52,34 @@ class LogView {
   bool Acknowledged() const { return formats_.acknowledged; }
   bool TwoBlocks() const { return formats_.two_blocks; }
 
-  // The wire bytes of records first..first+count-1 (0-based).
-  std::vector<uint8_t> Bytes(uint32_t first, uint32_t count) const {
-    std::vector<uint8_t> out;
-    out.reserve(size_t{count} * RecordSize());
-    if (!RawFile().empty()) {
-      const auto& raw = kind_ == LogKind::General ? state_.general_log.raw : state_.super_log.raw;
-      const auto begin = raw.begin() + static_cast<std::ptrdiff_t>(size_t{first} * RecordSize());
-      out.assign(begin, begin + static_cast<std::ptrdiff_t>(size_t{count} * RecordSize()));
-    } else if (kind_ == LogKind::General) {
-      const auto& book = state_.general_log;
-      for (uint32_t i = first; i < first + count; ++i) {
-        EncodeGeneral(book.records[i], formats_.general, book.extended_verify, out);
-      }
-    } else {
-      for (uint32_t i = first; i < first + count; ++i) {
-        EncodeSuper(state_.super_log.records[i], formats_.super, out);
-      }
-    }
-    return out;
+  // The wire bytes of records first..first+count-1 (0-based), valid until
+  // the log changes.
+  std::span<const uint8_t> Bytes(uint32_t first, uint32_t count) const {
+    return AllBytes().subspan(size_t{first} * RecordSize(), size_t{count} * RecordSize());
   }
 
  private:
+  std::span<const uint8_t> AllBytes() const {
+    if (!RawFile().empty()) {
+      return kind_ == LogKind::General ? state_.general_log.raw : state_.super_log.raw;
+    }
+    if (kind_ == LogKind::General) {
+      auto& book = state_.general_log;
+      const bool extended = book.extended_verify;
+      const GeneralLayout layout = formats_.general;
+      return book.encoded.Of(book.records, static_cast<uint32_t>(layout) * 2 + (extended ? 1 : 0),
+                             [&](const GeneralRecord& record, std::vector<uint8_t>& out) {
+                               EncodeGeneral(record, layout, extended, out);
+                             });
+    }
+    auto& book = state_.super_log;
+    const SuperLayout layout = formats_.super;
+    return book.encoded.Of(book.records, static_cast<uint32_t>(layout),
+                           [&](const SuperRecord& record, std::vector<uint8_t>& out) {
+                             EncodeSuper(record, layout, out);
+                           });
+  }
+
   const std::string& RawFile() const {
     return kind_ == LogKind::General ? state_.general_log.raw_file : state_.super_log.raw_file;
   }
@@ -100,7 +106,7 @@ bool ReceiveWord(tvlink::TerminalLink& link, uint32_t& value) {
 // as a terminal whose ring of records wrapped around sends it.
 bool SendRecords(tvlink::TerminalLink& link, const LogView& log, uint32_t first, uint32_t n,
                  bool two_blocks) {
-  const std::vector<uint8_t> bytes = log.Bytes(first, n);
+  const std::span<const uint8_t> bytes = log.Bytes(first, n);
   if (!two_blocks) return link.SendBlock(bytes);
   const uint32_t c1 = (n + 1) / 2;
   const uint32_t c2 = n - c1;
@@ -109,9 +115,8 @@ bool SendRecords(tvlink::TerminalLink& link, const LogView& log, uint32_t first,
   counts.insert(counts.end(), second.begin(), second.end());
   if (!link.SendData(counts)) return false;
   const size_t split = size_t{c1} * log.RecordSize();
-  const std::span<const uint8_t> all(bytes);
-  if (c1 != 0 && !link.SendBlock(all.first(split))) return false;
-  if (c2 != 0 && !link.SendBlock(all.subspan(split))) return false;
+  if (c1 != 0 && !link.SendBlock(bytes.first(split))) return false;
+  if (c2 != 0 && !link.SendBlock(bytes.subspan(split))) return false;
   return true;
 }
 

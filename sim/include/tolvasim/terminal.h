@@ -66,7 +66,12 @@ class Terminal {
   TerminalState Snapshot();
   template <typename Function>
   void Update(Function&& function) {
-    state_->With(std::forward<Function>(function));
+    state_->With([&](TerminalState& state) {
+      function(state);
+      // The change may be anything: the logs are encoded afresh.
+      logs::ForgetEncoded(state.general_log);
+      logs::ForgetEncoded(state.super_log);
+    });
   }
 
   // Ends every link and writes the state when asked to. Idempotent.
