@@ -1,37 +1,79 @@
 // A general log of 600,000 12-byte records (7.2 MB) read from tolva-sim over
-// loopback and every record got, beside the same bytes over a plain socket
-// in the same run; and the cost of one get.
+// loopback, beside the same bytes over a plain socket plus one memcpy in the
+// same run: read only, and read with every record got; the terminal's
+// replies per read (which must not grow with the log); and the cost of a
+// get, one at a time and 600,000 in a loop.
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <chrono>
+#include <cstring>
 #include <vector>
 
+#include "bench_support.h"
 #include "logs/wire.h"
 #include "raw_socket_peer.h"
 #include "tolva.h"
+#include "tolvasim/handlers.h"
 #include "tolvasim/terminal.h"
 
 namespace {
 
-using tolva_bench::RawSocketPeer;
-
 constexpr int32_t kMachine = 1;
-constexpr uint32_t kRecords = 600'000;
 constexpr int kFamily = 9;  // 12-byte general records in one block
 constexpr uint32_t kVersion = 0x10;
+constexpr uint16_t kGeneralLogRecords = 0x107;
+
+uint32_t Records() { return bench::ShortRun() ? 30'000 : 600'000; }
+
+// Counts the replies a handler sends: each is one wait of the host.
+class ReplyCountingLink final : public tvlink::TerminalLink {
+ public:
+  ReplyCountingLink(tvlink::TerminalLink& link, std::atomic<uint64_t>& replies)
+      : link_(link), replies_(replies) {}
+  bool ReceiveCommand(tvlink::Command& command, int32_t timeout_ms) override {
+    return link_.ReceiveCommand(command, timeout_ms);
+  }
+  bool SendReply(uint16_t word, uint32_t value) override {
+    ++replies_;
+    return link_.SendReply(word, value);
+  }
+  bool SendData(std::span<const uint8_t> bytes) override { return link_.SendData(bytes); }
+  bool SendBlock(std::span<const uint8_t> bytes) override { return link_.SendBlock(bytes); }
+  bool ReceiveData(std::span<uint8_t> bytes, int32_t timeout_ms) override {
+    return link_.ReceiveData(bytes, timeout_ms);
+  }
+  bool ReceiveBlock(std::span<uint8_t> bytes, int32_t timeout_ms) override {
+    return link_.ReceiveBlock(bytes, timeout_ms);
+  }
+  void Close() override { link_.Close(); }
+
+ private:
+  tvlink::TerminalLink& link_;
+  std::atomic<uint64_t>& replies_;
+};
 
 // A simulated terminal holding the log, connected as kMachine.
 struct SimulatedTerminal {
   std::unique_ptr<tolvasim::Terminal> terminal;
+  std::atomic<uint64_t> replies{0};
+
   SimulatedTerminal() {
     tolvasim::TerminalOptions options;
     options.state.identity.identity = *tolvasim::IdentityOf(kFamily, kVersion, nullptr);
-    options.state.general_log.generate = tolvasim::logs::LogGeneration{kRecords, 7};
+    options.state.general_log.generate = tolvasim::logs::LogGeneration{Records(), 7};
+    auto handlers =
+        std::make_shared<tolvasim::HandlerRegistry>(tolvasim::HandlerRegistry::Builtin());
+    const tolvasim::Handler records = *handlers->Find(kGeneralLogRecords);
+    handlers->Add(kGeneralLogRecords,
+                  [this, records](tolvasim::TerminalState& state, tvlink::TerminalLink& link,
+                                  const tvlink::Command& command) {
+                    ReplyCountingLink counted(link, replies);
+                    records(state, counted, command);
+                  });
+    options.handlers = handlers;
     terminal = tolvasim::Terminal::Start(std::move(options));
-    const std::u16string text = u"127.0.0.1";
-    BSTR address = SysAllocStringLen(text.data(), static_cast<uint32_t>(text.size()));
-    _ConnectTcpip(kMachine, &address, terminal->Port(), 0);
-    SysFreeString(address);
+    bench::Connect(kMachine, terminal->Port());
     _ReadAllGLogData(kMachine);  // the simulator makes the log up on first use
   }
   ~SimulatedTerminal() { _Disconnect(kMachine); }
@@ -48,33 +90,57 @@ struct SimulatedTerminal {
   }
 };
 
+// The same bytes over a plain socket, then copied once: what the library's
+// read is held against.
+class RawTransferAndCopy {
+ public:
+  explicit RawTransferAndCopy(std::vector<uint8_t> bytes)
+      : peer_(std::move(bytes)), into_(peer_.Size()), copy_(peer_.Size()) {}
+  bool Run() {
+    if (!peer_.Transfer(into_)) return false;
+    std::memcpy(copy_.data(), into_.data(), into_.size());
+    benchmark::DoNotOptimize(copy_.data());
+    return true;
+  }
+  size_t Size() const { return peer_.Size(); }
+
+ private:
+  tolva_bench::RawSocketPeer peer_;
+  std::vector<uint8_t> into_;
+  std::vector<uint8_t> copy_;
+};
+
 int32_t GetOne() {
   int32_t p[10];
   return _GetGeneralLogData(kMachine, &p[0], &p[1], &p[2], &p[3], &p[4], &p[5], &p[6], &p[7], &p[8],
                             &p[9]);
 }
 
+uint32_t GetAll() {
+  uint32_t got = 0;
+  while (GetOne() == 1) ++got;
+  return got;
+}
+
 double Seconds(std::chrono::steady_clock::duration d) {
   return std::chrono::duration<double>(d).count();
 }
 
-// Each iteration reads the whole log and gets every record, then moves the
-// same bytes over the plain socket. Reported: read+get time; counters split
-// it and give the raw transfer and the ratio.
-void BM_Read600000RecordsAndGetEach(benchmark::State& state) {
+// Each iteration reads the whole log (and, with_gets, gets every record),
+// then moves the same bytes over the plain socket and copies them once.
+// Reported: the library's time; counters split it and give the ratio.
+void ReadAgainstRaw(benchmark::State& state, bool with_gets) {
   SimulatedTerminal terminal;
-  RawSocketPeer raw(terminal.WireBytes());
-  std::vector<uint8_t> into(raw.Size());
+  RawTransferAndCopy raw(terminal.WireBytes());
   double read_total = 0, get_total = 0, raw_total = 0;
+  const uint64_t replies_before = terminal.replies;
   for (auto _ : state) {
     const auto t0 = std::chrono::steady_clock::now();
     if (_ReadAllGLogData(kMachine) != 1) state.SkipWithError("read failed");
     const auto t1 = std::chrono::steady_clock::now();
-    uint32_t got = 0;
-    while (GetOne() == 1) ++got;
+    if (with_gets && GetAll() != Records()) state.SkipWithError("records missing");
     const auto t2 = std::chrono::steady_clock::now();
-    if (got != kRecords) state.SkipWithError("records missing");
-    if (!raw.Transfer(into)) state.SkipWithError("raw transfer failed");
+    if (!raw.Run()) state.SkipWithError("raw transfer failed");
     const auto t3 = std::chrono::steady_clock::now();
     read_total += Seconds(t1 - t0);
     get_total += Seconds(t2 - t1);
@@ -85,12 +151,23 @@ void BM_Read600000RecordsAndGetEach(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
                           static_cast<int64_t>(raw.Size()));
   state.counters["read_ms"] = 1000 * read_total / n;
-  state.counters["gets_ms"] = 1000 * get_total / n;
-  state.counters["raw_socket_ms"] = 1000 * raw_total / n;
-  state.counters["read_vs_raw"] = raw_total > 0 ? read_total / raw_total : 0;
-  state.counters["ns_per_get"] = 1e9 * get_total / n / kRecords;
+  state.counters["raw_and_memcpy_ms"] = 1000 * raw_total / n;
+  state.counters["round_trips_per_read"] =
+      static_cast<double>(terminal.replies - replies_before) / n;
+  if (with_gets) {
+    state.counters["gets_ms"] = 1000 * get_total / n;
+    state.counters["ns_per_get"] = 1e9 * get_total / n / Records();
+    state.counters["ratio"] = raw_total > 0 ? (read_total + get_total) / raw_total : 0;
+  } else {
+    state.counters["ratio"] = raw_total > 0 ? read_total / raw_total : 0;
+  }
 }
-BENCHMARK(BM_Read600000RecordsAndGetEach)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_ReadLogVsRawPlusMemcpy(benchmark::State& state) { ReadAgainstRaw(state, false); }
+BENCHMARK(BM_ReadLogVsRawPlusMemcpy)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_ReadLogAndGetEachVsRawPlusMemcpy(benchmark::State& state) { ReadAgainstRaw(state, true); }
+BENCHMARK(BM_ReadLogAndGetEachVsRawPlusMemcpy)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // One get: decoding one record at the cursor. When the list runs out it is
 // read again, outside the timing.
@@ -105,6 +182,25 @@ void BM_GetOneRecord(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_GetOneRecord)->Unit(benchmark::kNanosecond);
+
+// Every record of a read, got in one loop; the read is outside the timing.
+void BM_GetEveryRecordInALoop(benchmark::State& state) {
+  SimulatedTerminal terminal;
+  double total = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    _ReadAllGLogData(kMachine);
+    state.ResumeTiming();
+    const auto t0 = std::chrono::steady_clock::now();
+    if (GetAll() != Records()) state.SkipWithError("records missing");
+    const double seconds = Seconds(std::chrono::steady_clock::now() - t0);
+    total += seconds;
+    state.SetIterationTime(seconds);
+  }
+  state.counters["records"] = Records();
+  state.counters["ns_per_get"] = 1e9 * total / static_cast<double>(state.iterations()) / Records();
+}
+BENCHMARK(BM_GetEveryRecordInALoop)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# Builds the benchmarks and runs them all (native build, Google Benchmark),
+# each a few times, then prints the medians and the ratios they exist for.
+# The machine may be shared: read ratios measured side by side, not single
+# times. Usage: scripts/bench.sh [repetitions]   (default 5)
+# TOLVA_BENCH_SHORT=1 runs the short forms CI uses.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+repetitions=${1:-5}
+jobs=${TOLVA_JOBS:-6}
+cmake --preset linux >/dev/null
+cmake --build --preset linux --target bench -j "$jobs" >&2
+
+out=$(mktemp -d)
+trap 'rm -rf "$out"' EXIT
+for name in tvlink_bench logs_read_bench memory_bench threads_bench; do
+  echo "== $name" >&2
+  "build/linux/bin/$name" --benchmark_repetitions="$repetitions" \
+    --benchmark_report_aggregates_only=true \
+    --benchmark_out="$out/$name.json" --benchmark_out_format=json >&2
+done
+build/linux/bin/context_memory_bench 1000 >&2
+
+python3 - "$out" <<'PY'
+import json, pathlib, sys
+
+rows = {}
+for path in pathlib.Path(sys.argv[1]).glob("*.json"):
+    for b in json.loads(path.read_text())["benchmarks"]:
+        if b.get("aggregate_name", "median") == "median":
+            rows[b["run_name"]] = b
+
+def get(name, key):
+    b = rows.get(name)
+    return None if b is None else b.get(key)
+
+def line(what, value, unit=""):
+    text = "n/a" if value is None else f"{value:,.2f}{unit}"
+    print(f"  {what:<62} {text}")
+
+print("\nmedians")
+line("8,000,000-byte block, TVLINK64 / raw socket",
+     get("BM_Block8000000TvlinkVsRawSocket/manual_time", "ratio"), "x")
+line("600,000-record log read / raw transfer + memcpy",
+     get("BM_ReadLogVsRawPlusMemcpy/manual_time", "ratio"), "x")
+line("  ... read and every get / raw transfer + memcpy",
+     get("BM_ReadLogAndGetEachVsRawPlusMemcpy/manual_time", "ratio"), "x")
+line("  ... terminal replies (round trips) per read",
+     get("BM_ReadLogVsRawPlusMemcpy/manual_time", "round_trips_per_read"))
+line("one get", get("BM_GetOneRecord", "real_time"), " ns")
+line("600,000 gets in a loop, per get",
+     get("BM_GetEveryRecordInALoop/manual_time", "ns_per_get"), " ns")
+idle = get("BM_IdleConnectedTerminals/iterations:1", "resident_bytes_per_terminal")
+line("resident per idle connected terminal", None if idle is None else idle / 1024, " KiB")
+after = get("BM_TerminalsAfterALargeRead/iterations:1",
+            "resident_bytes_per_terminal_beyond_records")
+line("resident per terminal after a 7.2 MB read, beyond its records",
+     None if after is None else after / 1024, " KiB")
+for bench, what in (("BM_SmallLogReadWithGetsFrom", "small log reads with gets"),
+                    ("BM_DeviceTimeFrom", "_GetDeviceTime")):
+    one = get(f"{bench}/real_time/threads:1", "items_per_second")
+    for threads in (2, 4, 8):
+        many = get(f"{bench}/real_time/threads:{threads}", "items_per_second")
+        ratio = None if not one or many is None else many / one
+        line(f"{what}, {threads} threads / 1 thread", ratio, "x")
+PY
