@@ -55,6 +55,12 @@ std::vector<std::shared_ptr<HostSession>> Registry::All() {
 }
 
 int32_t& CurrentMachine() {
+  // Read by every exchange and written by every select (each log get): the
+  // initial-exec model reaches it without a call into the dynamic loader.
+  // Four bytes fit the static TLS space a library loaded later may use.
+#if defined(__ELF__)
+  __attribute__((tls_model("initial-exec")))
+#endif
   thread_local int32_t machine = 0;
   return machine;
 }
