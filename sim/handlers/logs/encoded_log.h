@@ -5,6 +5,7 @@
 // snapshot of the state does not carry the bytes.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -27,15 +28,19 @@ class EncodedLog {
     layout_ = kNoLayout;
   }
 
-  // The bytes of every record; encode(record, out) appends one record's.
-  // layout names how they are encoded: another layout starts afresh.
+  // The bytes of every record; encode(record, out) appends one record's
+  // record_size bytes. layout names how they are encoded: another layout
+  // starts afresh.
   template <typename Record, typename Encode>
   std::span<const uint8_t> Of(const std::vector<Record>& records, uint32_t layout,
-                              Encode&& encode) {
+                              size_t record_size, Encode&& encode) {
     if (layout != layout_ || encoded_ > records.size()) {
       Forget();
       layout_ = layout;
     }
+    if (encoded_ == records.size()) return bytes_;
+    const size_t needed = records.size() * record_size;
+    if (bytes_.capacity() < needed) bytes_.reserve(std::max(needed, 2 * bytes_.capacity()));
     for (; encoded_ < records.size(); ++encoded_) encode(records[encoded_], bytes_);
     return bytes_;
   }

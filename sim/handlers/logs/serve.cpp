@@ -68,13 +68,14 @@ class LogView {
       const bool extended = book.extended_verify;
       const GeneralLayout layout = formats_.general;
       return book.encoded.Of(book.records, static_cast<uint32_t>(layout) * 2 + (extended ? 1 : 0),
+                             RecordSize(),
                              [&](const GeneralRecord& record, std::vector<uint8_t>& out) {
                                EncodeGeneral(record, layout, extended, out);
                              });
     }
     auto& book = state_.super_log;
     const SuperLayout layout = formats_.super;
-    return book.encoded.Of(book.records, static_cast<uint32_t>(layout),
+    return book.encoded.Of(book.records, static_cast<uint32_t>(layout), RecordSize(),
                            [&](const SuperRecord& record, std::vector<uint8_t>& out) {
                              EncodeSuper(record, layout, out);
                            });
