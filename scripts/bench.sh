@@ -14,7 +14,7 @@ cmake --build --preset linux --target bench -j "$jobs" >&2
 
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
-for name in tvlink_bench logs_read_bench memory_bench threads_bench events_capture_bench; do
+for name in tvlink_bench logs_read_bench memory_bench threads_bench enroll_bench events_capture_bench; do
   echo "== $name" >&2
   "build/linux/bin/$name" --benchmark_repetitions="$repetitions" \
     --benchmark_report_aggregates_only=true \
