@@ -20,11 +20,24 @@ struct RememberedLookup {
   std::weak_ptr<MachineContext> Context;
 };
 constexpr size_t kRememberedLookups = 8;
+
+#ifdef _WIN32
+// mingw's emulated thread-locals may free a thread's storage before the
+// destructors of its thread_local objects run, so a thread that ends would
+// write freed memory: Windows builds look every machine up under the lock.
+constexpr bool kRemembersLookups = false;
+RememberedLookup& SlotOf(int32_t) {
+  static RememberedLookup unused;
+  return unused;
+}
+#else
+constexpr bool kRemembersLookups = true;
 thread_local std::array<RememberedLookup, kRememberedLookups> remembered;
 
 RememberedLookup& SlotOf(int32_t machine) {
   return remembered[static_cast<uint32_t>(machine) % kRememberedLookups];
 }
+#endif
 
 }  // namespace
 
@@ -41,6 +54,7 @@ ContextPtr MachineRegistry::Create(int32_t machine) {
 }
 
 ContextPtr MachineRegistry::Lookup(int32_t machine) {
+  if (!kRemembersLookups) return LookupLocked(machine);
   RememberedLookup& slot = SlotOf(machine);
   // Acquire pairs with the release in EntriesLeft: a lookup that begins
   // after a release has returned sees the new generation.
@@ -56,7 +70,9 @@ ContextPtr MachineRegistry::LookupLocked(int32_t machine) {
   const auto found = contexts_.find(static_cast<uint32_t>(machine));
   if (found == contexts_.end()) return nullptr;
   // Read under the lock, the generation matches the map as just seen.
-  SlotOf(machine) = {this, generation_.load(std::memory_order_relaxed), machine, found->second};
+  if (kRemembersLookups) {
+    SlotOf(machine) = {this, generation_.load(std::memory_order_relaxed), machine, found->second};
+  }
   return found->second;
 }
 
