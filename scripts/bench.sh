@@ -8,7 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 repetitions=${1:-5}
-jobs=${TOLVA_JOBS:-6}
+jobs=${TOLVA_JOBS:-4}
 cmake --preset linux >/dev/null
 cmake --build --preset linux --target bench -j "$jobs" >&2
 
