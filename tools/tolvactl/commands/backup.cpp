@@ -1,0 +1,281 @@
+// tolvactl backup FILE: everything a terminal holds about its people and its
+// set-up, in one JSON file (docs/backup.md): users with their privilege,
+// enable flags, names and every credential, the company and department
+// names, the settings, the bells and the long settings.
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+
+#include "admin_call.h"
+#include "backup_document.h"
+#include "base64.h"
+#include "bell_table.h"
+#include "command.h"
+#include "count_progress.h"
+#include "last_error.h"
+#include "long_setting.h"
+#include "progress.h"
+
+namespace {
+
+using nlohmann::ordered_json;
+namespace backup = tolvactl::backup;
+
+constexpr int32_t kSettingKinds = 24;
+constexpr int32_t kLongSettingKinds = 7;
+constexpr int32_t kLargestDepartmentIndex = 29;
+
+std::string Reason(int32_t machine) {
+  int32_t code = 5;
+  _GetLastError(machine, &code);
+  return tolvactl::LastErrorWords(code);
+}
+
+// What could not be read, with the library's reason: the backup goes on
+// without it and says so.
+class Gaps {
+ public:
+  void Add(const std::string& what, const std::string& reason) {
+    list_.push_back({{"what", what}, {"reason", reason}});
+  }
+  const ordered_json& List() const { return list_; }
+
+ private:
+  ordered_json list_ = ordered_json::array();
+};
+
+struct Listed {
+  int32_t backup_number;
+  int32_t privilege;
+  backup::ListedStatus status;
+};
+
+// The user list, by enroll number, each user's credentials in list order.
+std::map<int64_t, std::vector<Listed>> ReadUserList(int32_t machine) {
+  int32_t result = 0;
+  {
+    tolvactl::Progress progress;
+    result = _ReadAllUserID(machine);
+  }
+  tolvactl::Require(result != 0, machine, "reading the user list");
+  std::map<int64_t, std::vector<Listed>> users;
+  int32_t enroll = 0, number = 0, backup_number = 0, privilege = 0, status = 0;
+  while (_GetAllUserID(machine, &enroll, &number, &backup_number, &privilege, &status) != 0) {
+    users[enroll].push_back({backup_number, privilege, backup::DecodeListedStatus(status)});
+  }
+  return users;
+}
+
+std::optional<ordered_json> ReadCredential(int32_t machine, int64_t enroll, const Listed& listed,
+                                           Gaps& gaps) {
+  const int32_t slot = listed.backup_number;
+  ordered_json credential{{"backup_number", slot}, {"enabled", listed.status.enabled}};
+  if (backup::IsFingerprint(slot)) credential["duress"] = listed.status.duress;
+  const uint32_t size = backup::SlotBytes(slot);
+  if (size == 0 && !backup::IsValueSlot(slot)) return credential;  // 12 and 13 hold nothing
+  std::vector<uint8_t> data(size);
+  int32_t privilege = 0, value = 0;
+  if (_GetEnrollData1(machine, static_cast<int32_t>(enroll), slot, &privilege,
+                      size != 0 ? data.data() : nullptr, &value) == 0) {
+    gaps.Add("user " + std::to_string(enroll) + " credential " + std::to_string(slot),
+             Reason(machine));
+    return std::nullopt;
+  }
+  if (size != 0) {
+    credential["data"] = tolvactl::Base64(data);
+  } else {
+    credential["value"] = value;
+  }
+  return credential;
+}
+
+struct Counts {
+  size_t users = 0, credentials = 0, fingerprints = 0, names = 0, departments = 0;
+};
+
+ordered_json ReadUsers(int32_t machine, Gaps& gaps, Counts& counts) {
+  const auto listed = ReadUserList(machine);
+  size_t total = 0;
+  for (const auto& [enroll, credentials] : listed) total += credentials.size();
+  tolvactl::CountProgress progress("credentials", total);
+  ordered_json users = ordered_json::array();
+  for (const auto& [enroll, credentials] : listed) {
+    ordered_json list = ordered_json::array();
+    bool any_enabled = credentials.empty();
+    for (const Listed& entry : credentials) {
+      progress.Step();
+      any_enabled = any_enabled || entry.status.enabled;
+      auto credential = ReadCredential(machine, enroll, entry, gaps);
+      if (!credential) continue;
+      list.push_back(std::move(*credential));
+      ++counts.credentials;
+      if (backup::IsFingerprint(entry.backup_number)) ++counts.fingerprints;
+    }
+    ordered_json user{{"enroll_number", enroll},
+                      {"privilege", credentials.empty() ? 0 : credentials.front().privilege},
+                      {"enabled", any_enabled}};
+    BSTR name = nullptr;
+    if (_GetUserName1(machine, static_cast<int32_t>(enroll), &name) != 0) {
+      user["name"] = tolvactl::TakeText(name);
+      if (!user["name"].get<std::string>().empty()) ++counts.names;
+    } else {
+      gaps.Add("user " + std::to_string(enroll) + " name", Reason(machine));
+    }
+    user["credentials"] = std::move(list);
+    users.push_back(std::move(user));
+    ++counts.users;
+  }
+  return users;
+}
+
+ordered_json ReadDepartments(int32_t machine, Gaps& gaps, Counts& counts) {
+  ordered_json departments = ordered_json::array();
+  for (int32_t kind = 0; kind <= 1; ++kind) {
+    for (int32_t index = kind; index <= kLargestDepartmentIndex; ++index) {
+      BSTR name = nullptr;
+      if (_GetDepartName(machine, index, kind, &name) == 0) {
+        int32_t code = 5;
+        _GetLastError(machine, &code);
+        if (code == 4) break;  // beyond the family's range of this kind
+        gaps.Add("department " + std::to_string(kind) + "/" + std::to_string(index),
+                 Reason(machine));
+        continue;
+      }
+      const std::string text = tolvactl::TakeText(name);
+      if (text.empty()) continue;
+      departments.push_back({{"kind", kind}, {"index", index}, {"name", text}});
+      ++counts.departments;
+    }
+  }
+  return departments;
+}
+
+ordered_json ReadSettings(int32_t machine, Gaps& gaps) {
+  ordered_json settings = ordered_json::array();
+  for (int32_t kind = 1; kind <= kSettingKinds; ++kind) {
+    int32_t value = 0;
+    if (_GetDeviceInfo(machine, kind, &value) != 0) {
+      settings.push_back(value);
+    } else {
+      settings.push_back(nullptr);
+      gaps.Add("setting " + std::to_string(kind), Reason(machine));
+    }
+  }
+  return settings;
+}
+
+ordered_json ReadLongSettings(int32_t machine, Gaps& gaps) {
+  ordered_json settings = ordered_json::object();
+  for (int32_t kind = 1; kind <= kLongSettingKinds; ++kind) {
+    try {
+      ordered_json setting =
+          tolvactl::DecodeLongSetting(kind, tolvactl::ReadLongSetting(machine, kind));
+      setting.erase("kind");
+      settings[std::to_string(kind)] = std::move(setting);
+    } catch (const tolvactl::Failure&) {
+      gaps.Add("long setting " + std::to_string(kind), Reason(machine));
+    }
+  }
+  return settings;
+}
+
+std::string OptionalText(int32_t (*read)(int32_t, BSTR*), int32_t machine, const char* what,
+                         Gaps& gaps) {
+  BSTR text = nullptr;
+  if (read(machine, &text) != 0) return tolvactl::TakeText(text);
+  gaps.Add(what, Reason(machine));
+  return {};
+}
+
+std::string Now() {
+  const std::time_t now = std::time(nullptr);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", std::gmtime(&now));
+  return text;
+}
+
+void WriteDocument(const ordered_json& document, const std::string& file) {
+  if (file == "-") {
+    std::cout << document.dump(2) << '\n';
+    return;
+  }
+  // Written beside the file and renamed, so a failed backup never leaves a
+  // half-written file under the name of a good one.
+  const std::string part = file + ".part";
+  {
+    std::ofstream out(part, std::ios::trunc);
+    out << document.dump(2) << '\n';
+    if (!out.flush()) throw tolvactl::Failure("cannot write " + part);
+  }
+  std::error_code error;
+  std::filesystem::rename(part, file, error);
+  if (error) throw tolvactl::Failure("cannot write " + file + ": " + error.message());
+}
+
+}  // namespace
+
+TOLVACTL_COMMAND(backup) {
+  auto* command = app.add_subcommand(
+      "backup", "save the terminal's users, credentials, names and set-up to a JSON file");
+  static std::string file;
+  command->add_option("file", file, "the backup file ('-': standard output)")->required();
+  command->callback([&globals] {
+    const auto connection = tolvactl::Connection::Open(globals.target);
+    const int32_t machine = connection->Machine();
+    const backup::Family family = backup::IdentifyFamily(machine);
+    Gaps gaps;
+    Counts counts;
+
+    ordered_json document{{"format", backup::kFormat}, {"format_version", backup::kFormatVersion}};
+    document["created"] = Now();
+    document["terminal"] = {
+        {"family", family.family},
+        {"version", backup::Hex(family.version)},
+        {"serial_number", OptionalText(_GetSerialNumber, machine, "serial number", gaps)},
+        {"product_code", OptionalText(_GetProductCode, machine, "product code", gaps)},
+        {"enroll_number_limit", backup::EnrollNumberLimit(family)}};
+    document["settings"] = ReadSettings(machine, gaps);
+    try {
+      document["bells"] = tolvactl::BellTableJson(tolvactl::ReadBellTable(machine));
+    } catch (const tolvactl::Failure&) {
+      gaps.Add("bells", Reason(machine));
+    }
+    document["long_settings"] = ReadLongSettings(machine, gaps);
+    BSTR company = nullptr;
+    if (_GetCompanyName1(machine, &company) != 0) {
+      document["company"] = tolvactl::TakeText(company);
+    } else {
+      gaps.Add("company name", Reason(machine));
+    }
+    document["departments"] = ReadDepartments(machine, gaps, counts);
+    document["users"] = ReadUsers(machine, gaps, counts);
+    document["not_read"] = gaps.List();
+    WriteDocument(document, file);
+
+    tolvactl::Report report;
+    report.Add("file", file);
+    report.Add("family", family.family);
+    report.Add("version", backup::Hex(family.version));
+    report.Add("users", counts.users);
+    report.Add("credentials", counts.credentials);
+    report.Add("fingerprints", counts.fingerprints);
+    report.Add("names", counts.names);
+    report.Add("departments", counts.departments);
+    report.Add("settings", document["settings"].size());
+    report.Add("long_settings", document["long_settings"].size());
+    std::ostream& out = file == "-" ? std::cerr : std::cout;
+    if (globals.json) {
+      report.Add("not_read", gaps.List());
+      report.Print(out, true);
+      return;
+    }
+    report.Add("not_read", gaps.List().size());
+    report.Print(out, false);
+    for (const auto& gap : gaps.List()) {
+      out << "  " << gap["what"].get<std::string>() << ": " << gap["reason"].get<std::string>()
+          << '\n';
+    }
+  });
+}
