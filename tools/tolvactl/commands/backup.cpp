@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <optional>
 
 #include "admin_call.h"
 #include "backup_document.h"
@@ -68,15 +69,17 @@ std::map<int64_t, std::vector<Listed>> ReadUserList(int32_t machine) {
   return users;
 }
 
+// One credential; `privilege` receives the user's privilege as the
+// terminal answers it with the credential.
 std::optional<ordered_json> ReadCredential(int32_t machine, int64_t enroll, const Listed& listed,
-                                           Gaps& gaps) {
+                                           int32_t& privilege, Gaps& gaps) {
   const int32_t slot = listed.backup_number;
   ordered_json credential{{"backup_number", slot}, {"enabled", listed.status.enabled}};
   if (backup::IsFingerprint(slot)) credential["duress"] = listed.status.duress;
   const uint32_t size = backup::SlotBytes(slot);
   if (size == 0 && !backup::IsValueSlot(slot)) return credential;  // 12 and 13 hold nothing
   std::vector<uint8_t> data(size);
-  int32_t privilege = 0, value = 0;
+  int32_t value = 0;
   if (_GetEnrollData1(machine, static_cast<int32_t>(enroll), slot, &privilege,
                       size != 0 ? data.data() : nullptr, &value) == 0) {
     gaps.Add("user " + std::to_string(enroll) + " credential " + std::to_string(slot),
@@ -104,18 +107,19 @@ ordered_json ReadUsers(int32_t machine, Gaps& gaps, Counts& counts) {
   for (const auto& [enroll, credentials] : listed) {
     ordered_json list = ordered_json::array();
     bool any_enabled = credentials.empty();
+    // The list's privilege, until a credential read gives the terminal's own.
+    int32_t privilege = credentials.empty() ? 0 : credentials.front().privilege;
     for (const Listed& entry : credentials) {
       progress.Step();
       any_enabled = any_enabled || entry.status.enabled;
-      auto credential = ReadCredential(machine, enroll, entry, gaps);
+      auto credential = ReadCredential(machine, enroll, entry, privilege, gaps);
       if (!credential) continue;
       list.push_back(std::move(*credential));
       ++counts.credentials;
       if (backup::IsFingerprint(entry.backup_number)) ++counts.fingerprints;
     }
-    ordered_json user{{"enroll_number", enroll},
-                      {"privilege", credentials.empty() ? 0 : credentials.front().privilege},
-                      {"enabled", any_enabled}};
+    ordered_json user{
+        {"enroll_number", enroll}, {"privilege", privilege}, {"enabled", any_enabled}};
     BSTR name = nullptr;
     if (_GetUserName1(machine, static_cast<int32_t>(enroll), &name) != 0) {
       user["name"] = tolvactl::TakeText(name);

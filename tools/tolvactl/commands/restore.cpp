@@ -4,8 +4,11 @@
 // names longer than it keeps, departments, bells and period fields it does
 // not have. Whatever could not be carried over is reported with the reason,
 // per user; --dry-run reports what would be written and sends no write.
+#include <algorithm>
+#include <cctype>
 #include <functional>
 #include <iostream>
+#include <optional>
 
 #include "admin_call.h"
 #include "backup_document.h"
