@@ -977,11 +977,17 @@ namespace Tolva
                 if (current != null) throw new TolvaException("_StartEventCapture", null, "another capture runs");
                 current = this;
             }
-            if (Native._StartEventCapture(mode, addressOrPort, portOrBaud, callback, userValue) == 0)
+            bool started = false;
+            try
             {
-                lock (currentLock) current = null;
-                throw new TolvaException("_StartEventCapture", null, "the capture did not start: another capture runs, or the port cannot be opened");
+                started = Native._StartEventCapture(mode, addressOrPort, portOrBaud, callback, userValue) != 0;
             }
+            finally
+            {
+                if (!started) lock (currentLock) current = null;
+            }
+            if (!started)
+                throw new TolvaException("_StartEventCapture", null, "the capture did not start: another capture runs, or the port cannot be opened");
         }
 
         /// <summary>Captures the events pushed to a local UDP port, from any sender or from the IPv4 address sender only. The handler gets each payload up to its first zero byte (the library passes no length).</summary>
