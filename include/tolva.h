@@ -69,16 +69,19 @@ TOLVA_API int32_t _ConnectSerial(int32_t machine, int32_t port, int32_t link_val
 TOLVA_API int32_t _ConnectTcpip(int32_t machine, BSTR* address, int32_t port, int32_t link_value);
 
 /* Connects a terminal through a relay: device_id is the terminal's identifier
- * as hexadecimal text, relay_address the relay's dotted IPv4 address (both
- * BSTR in). Returns the new machine number (the transport's link number), 0
- * on failure. link_info, when not null, receives the transport's report on
- * the open, also on failure (see docs/transport.md). */
+ * as hexadecimal text (at most 32 bits; a longer value is refused),
+ * relay_address the relay's dotted IPv4 address (both BSTR in). Returns the
+ * new machine number (the transport's link number), 0 on failure. link_info,
+ * when not null, receives the transport's report on the open, also on
+ * failure (see docs/transport.md); an identifier or address refused before
+ * the transport is called reports TVLINK_P2P_BAD_ARGUMENT. */
 TOLVA_API int32_t _ConnectP2p(BSTR* device_id, BSTR* relay_address, int32_t port,
                               int32_t link_value, int32_t* link_info);
 
 /* Prepares a relay link (see docs/transport.md for the values); returns the
- * transport's result, or 0 at once while another preparation or an event
- * capture start or stop runs. */
+ * transport's result, 0 for an identifier or address _ConnectP2p would
+ * refuse, or 0 at once while another preparation or an event capture start
+ * or stop runs. */
 TOLVA_API int32_t _PrepareP2p(BSTR* device_id, BSTR* relay_address, int32_t port, int64_t value,
                               intptr_t arg1, intptr_t arg2, intptr_t arg3, intptr_t arg4,
                               intptr_t arg5, intptr_t arg6);
@@ -177,9 +180,10 @@ TOLVA_API int32_t _SetDoorStatus(int32_t machine, int32_t state);
  * (12 below). _GetBellTime writes the table only when it returns 1; the bell
  * parameter is written when the reply arrives. _SetBellTime checks the
  * parameter's range, every hour (0..23) and minute (0..59) and, on the
- * families with 24 records, that active bells lie at least
- * parameter * 0.8 + 1 seconds apart; a failed check gives last error 4 and
- * nothing is sent. See docs/commands.md. */
+ * families with 24 records, that active bells (flag not 0) lie at least
+ * parameter * 800 / 1000 + 1 seconds apart (integer division, times to the
+ * minute); a failed check gives last error 4 and nothing is sent. See
+ * docs/commands.md. */
 TOLVA_API int32_t _GetBellTime(int32_t machine, int32_t* bell_parameter, void* bell_table);
 TOLVA_API int32_t _SetBellTime(int32_t machine, int32_t bell_parameter, void* bell_table);
 
@@ -194,7 +198,8 @@ TOLVA_API int32_t _SetBellTime(int32_t machine, int32_t bell_parameter, void* be
  *         minute (50 integers); extra value 0..4 (kind 4) or 0..5 (kind 5)
  *   6     256 days of month, day, value 0..7 (768 integers); month or day 0
  *         marks an unused entry
- *   7     10 sets of 5 flags, each 0 or 1 (50 integers)
+ *   7     10 sets of 5 flags (50 integers): any value but 0 sets the flag;
+ *         _GetDeviceLongInfo writes 0 or 1
  * _GetDeviceLongInfo writes the array; _SetDeviceLongInfo checks every entry
  * first (docs/commands.md) and sends nothing, with last error 4, when one is
  * out of range. */
@@ -239,7 +244,8 @@ TOLVA_API int32_t _ReadGLogWithPos(int32_t machine, int32_t first_position,
 /* Hands out the next general-log record: terminal number, enroll number,
  * enroll terminal number, verify mode, then year, month, day, hour, minute
  * and second. Returns 1; 0 with last error 6 past the last record (or when
- * no records are held), 4 for a null pointer. On terminals whose verify mode
+ * the read found none), 4 for a null pointer or a list read for another
+ * machine (so also before this machine's first read). On terminals whose verify mode
  * follows the device line, a line other than 0 or 1 leaves *verify_mode as
  * it was. _GetAllGLogData is the same function. */
 TOLVA_API int32_t _GetGeneralLogData(int32_t machine, int32_t* terminal, int32_t* enroll_number,

@@ -21,7 +21,7 @@ std::optional<uint32_t> ParseIpv4(std::string_view text) {
   return address;
 }
 
-uint32_t ParseDeviceId(std::u16string_view text) {
+std::optional<uint32_t> ParseDeviceId(std::u16string_view text) {
   uint32_t id = 0;
   for (const char16_t c : text) {
     uint32_t digit;
@@ -34,6 +34,7 @@ uint32_t ParseDeviceId(std::u16string_view text) {
     } else {
       break;
     }
+    if (id > 0x0FFFFFFF) return std::nullopt;
     id = (id << 4) | digit;
   }
   return id;

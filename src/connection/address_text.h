@@ -15,6 +15,8 @@ namespace tolva {
 std::optional<uint32_t> ParseIpv4(std::string_view text);
 
 // A device identifier: hexadecimal digits up to the first other character.
-uint32_t ParseDeviceId(std::u16string_view text);
+// A value beyond 32 bits makes the text unusable, as a group above 255 does
+// for an address: dropping its top digits would name another terminal.
+std::optional<uint32_t> ParseDeviceId(std::u16string_view text);
 
 }  // namespace tolva

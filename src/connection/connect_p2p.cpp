@@ -1,3 +1,5 @@
+#include <tvlink.h>
+
 #include "connection/address_text.h"
 #include "connection/identify_device.h"
 #include "connection/tvlink_adapter.h"
@@ -23,8 +25,9 @@ std::optional<RelayTarget> ParseRelayTarget(BSTR* device_id, BSTR* relay_address
   const std::string text =
       platform::WideToMultiByte(platform::BstrView(*relay_address), platform::CodePage::ThreadAnsi);
   const std::optional<uint32_t> address = ParseIpv4(text);
-  if (!address) return std::nullopt;
-  return RelayTarget{ParseDeviceId(platform::BstrView(*device_id)), *address};
+  const std::optional<uint32_t> id = ParseDeviceId(platform::BstrView(*device_id));
+  if (!address || !id) return std::nullopt;
+  return RelayTarget{*id, *address};
 }
 
 }  // namespace
@@ -33,7 +36,12 @@ int32_t _ConnectP2p(BSTR* device_id, BSTR* relay_address, int32_t port, int32_t 
                     int32_t* link_info) {
   return Firewall(0, [&] {
     const std::optional<RelayTarget> target = ParseRelayTarget(device_id, relay_address);
-    if (!target) return 0;
+    if (!target) {
+      // Refused before the transport: the host still learns why, as on
+      // every other failure.
+      if (link_info != nullptr) *link_info = TVLINK_P2P_BAD_ARGUMENT;
+      return 0;
+    }
     int32_t info = 0;
     const int32_t link = TransportOpenP2p(target->address, static_cast<uint16_t>(port), link_value,
                                           target->device_id, &info);

@@ -2,6 +2,7 @@
 // owns every transfer buffer of its machine so that no exchange allocates.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -63,7 +64,10 @@ struct MachineContext {
   GeneralLogList GeneralLog;
   UserIdList UserIds;
   int32_t LinkNumber = 0;
-  int32_t LastError = 0;
+  // Atomic because a host's mistake must not become undefined behaviour: a
+  // _Disconnect while another thread's exchange on the same machine runs
+  // writes it from both threads.
+  std::atomic<int32_t> LastError = 0;
   int32_t ManipulationCodeMap[kManipulationCodeCount];
 };
 

@@ -46,6 +46,16 @@ TEST(ParseDeviceId, ReadsHexDigitsUpToTheFirstOther) {
   EXPECT_EQ(ParseDeviceId(u"12g34"), 0x12u);
   EXPECT_EQ(ParseDeviceId(u""), 0u);
   EXPECT_EQ(ParseDeviceId(u"x1"), 0u);
+  EXPECT_EQ(ParseDeviceId(u"00000000ABCDEF01"), 0xABCDEF01u);  // leading zeros name no other
+}
+
+TEST(ParseDeviceId, RefusesMoreThan32BitsInsteadOfWrapping) {
+  // Keeping the low digits would name another terminal: 123456789 is not
+  // 0x23456789.
+  for (const char16_t* text :
+       {u"123456789", u"100000000", u"FFFFFFFF0", u"fffffffffffffffffffff"}) {
+    EXPECT_EQ(ParseDeviceId(text), std::nullopt);
+  }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Connections and identification against the recording fake transport: the
 // exact transport calls of each connect, and what is left registered.
 #include <gtest/gtest.h>
+#include <tvlink.h>
 
 #include "bstr_fixture.h"
 #include "events/capture_settings.h"
@@ -197,6 +198,33 @@ TEST_F(ConnectTest, RelayFailureStillReportsAndTakenNumberIsClosed) {
                                            "select(1)",
                                            "close()",
                                        }));
+}
+
+TEST_F(ConnectTest, RelayRefusalBeforeTheTransportStillReports) {
+  Bstr good_device(u"1a2b");
+  Bstr long_device(u"123456789");  // would wrap to 0x23456789, another terminal
+  Bstr good_relay(u"127.0.0.1");
+  Bstr bad_relay(u"127.0.0.256");
+  struct Case {
+    const char* name;
+    BSTR* device;
+    BSTR* relay;
+  };
+  const Case cases[] = {
+      {"identifier beyond 32 bits", long_device.get(), good_relay.get()},
+      {"address group above 255", good_device.get(), bad_relay.get()},
+      {"no identifier", nullptr, good_relay.get()},
+      {"no address", good_device.get(), nullptr},
+  };
+  for (const Case& c : cases) {
+    int32_t info = -1;
+    EXPECT_EQ(_ConnectP2p(c.device, c.relay, 7000, 0, &info), 0) << c.name;
+    EXPECT_EQ(info, TVLINK_P2P_BAD_ARGUMENT) << c.name;
+    EXPECT_EQ(_ConnectP2p(c.device, c.relay, 7000, 0, nullptr), 0) << c.name;
+    EXPECT_EQ(_PrepareP2p(c.device, c.relay, 7000, 0, 0, 0, 0, 0, 0, 0), 0) << c.name;
+  }
+  EXPECT_TRUE(fake::Trace().empty());
+  EXPECT_TRUE(Registry().Empty());
 }
 
 TEST_F(ConnectTest, PrepareRelayPassesEverythingThrough) {
