@@ -31,6 +31,7 @@ std::mutex mutex;
 std::vector<RecordedCall> calls;
 std::map<int32_t, std::deque<Outcome>> script;
 std::map<int32_t, int32_t> holds;  // op: milliseconds
+int64_t failing_call = -1;         // this call (by index) fails, whatever its script
 
 RecordedCall& Record(int32_t op, std::initializer_list<int64_t> args) {
   RecordedCall recorded;
@@ -40,11 +41,15 @@ RecordedCall& Record(int32_t op, std::initializer_list<int64_t> args) {
   return calls.back();
 }
 
+// The outcome of the call just recorded.
 Outcome Next(int32_t op) {
   auto& queue = script[op];
-  if (queue.empty()) return Outcome{};
-  Outcome outcome = std::move(queue.front());
-  queue.pop_front();
+  Outcome outcome;
+  if (!queue.empty()) {
+    outcome = std::move(queue.front());
+    queue.pop_front();
+  }
+  if (static_cast<int64_t>(calls.size()) - 1 == failing_call) outcome.result = 0;
   return outcome;
 }
 
@@ -100,6 +105,12 @@ void fake_reset(void) {
   calls.clear();
   script.clear();
   holds.clear();
+  failing_call = -1;
+}
+
+void fake_fail_call(int32_t index) {
+  std::lock_guard lock(mutex);
+  failing_call = index;
 }
 
 void fake_hold(int32_t op, int32_t milliseconds) {

@@ -57,6 +57,11 @@ FAKE_API void fake_script(int32_t op, int32_t result, uint16_t word, uint32_t va
  * test does something else. fake_reset clears it. */
 FAKE_API void fake_hold(int32_t op, int32_t milliseconds);
 
+/* Makes call number `index` (counted from 0 since the last reset, every
+ * operation alike) fail whatever was scripted for it; -1: none. fake_reset
+ * clears it. */
+FAKE_API void fake_fail_call(int32_t index);
+
 FAKE_API uint32_t fake_call_count(void);
 /* Copies call `index`; 0 when there is no such call. */
 FAKE_API int32_t fake_get_call(uint32_t index, FakeCall* call);
