@@ -26,7 +26,8 @@ struct OutText {
 
 struct InText {
   explicit InText(const std::u16string& value)
-      : text(SysAllocStringLen(value.data(), static_cast<uint32_t>(value.size()))) {}
+      : text(SysAllocStringLen(reinterpret_cast<const OLECHAR*>(value.data()),
+                               static_cast<uint32_t>(value.size()))) {}
   ~InText() { SysFreeString(text); }
   BSTR text;
 };
@@ -40,7 +41,8 @@ struct OutVariant {
 struct TextVariant : OutVariant {
   explicit TextVariant(const std::u16string& text) {
     value.vt = VT_BSTR;
-    value.bstrVal = SysAllocStringLen(text.data(), static_cast<uint32_t>(text.size()));
+    value.bstrVal = SysAllocStringLen(reinterpret_cast<const OLECHAR*>(text.data()),
+                                      static_cast<uint32_t>(text.size()));
   }
 };
 

@@ -308,7 +308,7 @@ std::vector<Misuse> EnrollCases() {
       Variant data(type == VT_BSTR ? VARTYPE(VT_EMPTY) : type);
       if (type == VT_BSTR) {
         data.value.vt = VT_BSTR;
-        data.value.bstrVal = SysAllocString(u"not an array");
+        data.value.bstrVal = SysAllocString(reinterpret_cast<const OLECHAR*>(u"not an array"));
       } else if (type == (VT_ARRAY | VT_UI1)) {
         data.value.parray = SafeArrayCreateVector(VT_UI1, 0, 1416);
       }
