@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the native tools when needed and runs tolvactl with the arguments
-# given. With no terminal named, tolvactl starts a simulated one itself.
+# Builds the native tools (tolvactl, tolva-sim, tolva-relay, all in
+# build/linux/bin) when needed and runs tolvactl with the arguments given.
+# With no terminal named, tolvactl starts a simulated one itself and says so.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -8,5 +9,5 @@ scripts/install-deps.sh >&2
 if [ ! -f build/linux/build.ninja ]; then
   cmake --preset linux >&2
 fi
-cmake --build --preset linux --target tolvactl tolva-sim >&2
+cmake --build --preset linux --target tolvactl tolva-sim tolva-relay >&2
 exec "$root/build/linux/bin/tolvactl" "$@"

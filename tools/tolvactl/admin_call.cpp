@@ -15,6 +15,16 @@ void Require(bool ok, int32_t machine, const std::string& what) {
   throw Failure(what + " failed: " + LastErrorWords(code), code);
 }
 
+std::string JsonErrorWords(const nlohmann::json::exception& error) {
+  // The library's words follow its "[json.exception.<kind>.<id>] " tag.
+  std::string words = error.what();
+  if (const size_t tag = words.find("] ");
+      words.rfind("[json.exception.", 0) == 0 && tag != std::string::npos) {
+    words.erase(0, tag + 2);
+  }
+  return words;
+}
+
 nlohmann::json ReadJsonFile(const std::string& path) {
   try {
     if (path == "-") return nlohmann::json::parse(std::cin);
@@ -22,7 +32,7 @@ nlohmann::json ReadJsonFile(const std::string& path) {
     if (!in) throw Failure("cannot read " + path);
     return nlohmann::json::parse(in);
   } catch (const nlohmann::json::exception& error) {
-    throw Failure(path + ": not JSON: " + error.what());
+    throw Failure(path + ": not JSON: " + JsonErrorWords(error));
   }
 }
 

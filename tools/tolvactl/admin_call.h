@@ -13,6 +13,10 @@ namespace tolvactl {
 // Throws Failure "<what> failed: <reason in words>" unless ok.
 void Require(bool ok, int32_t machine, const std::string& what);
 
+// What went wrong in a JSON document, in words ("parse error at line 3,
+// column 5: ...", "type must be number, but is string").
+std::string JsonErrorWords(const nlohmann::json::exception& error);
+
 // A JSON document from a file, or from standard input for "-".
 nlohmann::json ReadJsonFile(const std::string& path);
 

@@ -16,11 +16,21 @@ constexpr BellShape kShapes[] = {{24, 8, 3}, {32, 8, 4}, {36, 12, 3}, {72, 24, 3
 
 const char* const kFieldNames[] = {"active", "hour", "minute", "fourth"};
 
-uint8_t Byte(const nlohmann::json& bell, const char* name) {
+// One field of bell `index` from the file, checked against what it can hold.
+uint8_t Byte(const nlohmann::json& bell, size_t index, const char* name) {
+  if (!bell.is_object()) {
+    throw Failure("bells: bell " + std::to_string(index) +
+                  " is not an object like {\"active\": 1, \"hour\": 8, \"minute\": 30}");
+  }
   if (!bell.contains(name)) return 0;
-  const int64_t value = bell.at(name).get<int64_t>();
-  if (value < 0 || value > 255) throw Failure(std::string("bells: ") + name + " must be 0..255");
-  return static_cast<uint8_t>(value);
+  const std::string field = name;
+  const int64_t high = field == "hour" ? 23 : field == "minute" ? 59 : 255;
+  const nlohmann::json& value = bell.at(name);
+  if (!value.is_number_integer() || value.get<int64_t>() < 0 || value.get<int64_t>() > high) {
+    throw Failure("bells: bell " + std::to_string(index) + ": " + field + " takes 0.." +
+                  std::to_string(high) + ", not " + value.dump());
+  }
+  return static_cast<uint8_t>(value.get<int64_t>());
 }
 
 }  // namespace
@@ -58,14 +68,19 @@ nlohmann::ordered_json BellTableJson(const BellTable& table) {
 }
 
 size_t FillBellTable(BellTable& table, const nlohmann::json& in) {
+  if (!in.is_object() || !in.contains("bells") || !in["bells"].is_array()) {
+    throw Failure("bells: no \"bells\" list (write it as 'bells get --json' prints it)");
+  }
+  if (in.contains("parameter") && !in["parameter"].is_number_integer()) {
+    throw Failure("bells: \"parameter\" takes a whole number");
+  }
   const nlohmann::json& bells = in.at("bells");
-  if (!bells.is_array()) throw Failure("bells: a list of bells is expected");
   const size_t n = table.shape.records;
   std::fill(table.bytes.begin(), table.bytes.end(), 0);
   const size_t taken = std::min(bells.size(), n);
   for (size_t j = 0; j < taken; ++j) {
     for (size_t f = 0; f < table.shape.fields; ++f) {
-      table.bytes[f * n + j] = Byte(bells[j], kFieldNames[f]);
+      table.bytes[f * n + j] = Byte(bells[j], j, kFieldNames[f]);
     }
   }
   table.parameter = in.value("parameter", 0);

@@ -30,8 +30,9 @@ nlohmann::ordered_json BellTableJson(const BellTable& table);
 
 // Fills `table` (whose shape is the terminal's) from the JSON form: bells
 // beyond the terminal's number and fields it does not have are not taken;
-// returns how many bells were given beyond its number. Throws Failure for a
-// value outside 0..255.
+// returns how many bells were given beyond its number. Throws Failure, naming
+// the bell and the rule, for a value it cannot hold (hours 0..23, minutes
+// 0..59, the rest 0..255) or a document without a "bells" list.
 size_t FillBellTable(BellTable& table, const nlohmann::json& in);
 
 }  // namespace tolvactl

@@ -1,5 +1,6 @@
 // How a command ends when it cannot do its job: a message for the user and,
-// where the library reported one, its last-error code.
+// where the library reported one, its last-error code. A UsageError is the
+// user's to mend (exit status 2): a flag, a target or a name that is wrong.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +18,11 @@ class Failure : public std::runtime_error {
 
  private:
   std::optional<int32_t> last_error_;
+};
+
+class UsageError : public Failure {
+ public:
+  explicit UsageError(const std::string& what) : Failure(what) {}
 };
 
 }  // namespace tolvactl

@@ -226,7 +226,8 @@ TOLVACTL_COMMAND(backup) {
   static std::string file;
   command->add_option("file", file, "the backup file ('-': standard output)")->required();
   command->callback([&globals] {
-    const auto connection = tolvactl::Connection::Open(globals.target);
+    const auto connection =
+        tolvactl::Connection::Open(globals.target, tolvactl::Effect::kReadsOnly);
     const int32_t machine = connection->Machine();
     const backup::Family family = backup::IdentifyFamily(machine);
     Gaps gaps;

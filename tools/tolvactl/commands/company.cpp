@@ -12,7 +12,8 @@ TOLVACTL_COMMAND(company) {
   static bool clear = false;
 
   command->add_subcommand("get", "print the company name")->callback([&globals] {
-    const auto connection = tolvactl::Connection::Open(globals.target);
+    const auto connection =
+        tolvactl::Connection::Open(globals.target, tolvactl::Effect::kReadsOnly);
     BSTR name = nullptr;
     tolvactl::Require(_GetCompanyName1(connection->Machine(), &name) != 0, connection->Machine(),
                       "reading the company name");
@@ -26,7 +27,7 @@ TOLVACTL_COMMAND(company) {
   set->add_flag("--clear", clear, "clear the name (mode 0) instead")->excludes(text_option);
   set->callback([&globals] {
     if (!clear && text.empty()) throw tolvactl::Failure("give the company name, or --clear");
-    const auto connection = tolvactl::Connection::Open(globals.target);
+    const auto connection = tolvactl::Connection::Open(globals.target, tolvactl::Effect::kChanges);
     tolvactl::TextBstr name(text);
     tolvactl::Require(_SetCompanyName1(connection->Machine(), clear ? 0 : 1, name.get()) != 0,
                       connection->Machine(), "writing the company name");

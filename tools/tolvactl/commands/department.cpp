@@ -18,7 +18,8 @@ TOLVACTL_COMMAND(department) {
   auto* get = command->add_subcommand("get", "print a department's name (empty: none)");
   add_address(get);
   get->callback([&globals] {
-    const auto connection = tolvactl::Connection::Open(globals.target);
+    const auto connection =
+        tolvactl::Connection::Open(globals.target, tolvactl::Effect::kReadsOnly);
     BSTR name = nullptr;
     tolvactl::Require(_GetDepartName(connection->Machine(), index, kind, &name) != 0,
                       connection->Machine(), "reading the department name");
@@ -33,7 +34,7 @@ TOLVACTL_COMMAND(department) {
   add_address(set);
   set->add_option("text", text, "the name (empty or spaces: no name)")->required();
   set->callback([&globals] {
-    const auto connection = tolvactl::Connection::Open(globals.target);
+    const auto connection = tolvactl::Connection::Open(globals.target, tolvactl::Effect::kChanges);
     tolvactl::TextBstr name(text);
     tolvactl::Require(_SetDepartName(connection->Machine(), index, kind, name.get()) != 0,
                       connection->Machine(), "writing the department name");

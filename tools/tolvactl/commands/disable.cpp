@@ -7,7 +7,7 @@
 
 TOLVACTL_COMMAND(disable) {
   app.add_subcommand("disable", "disable the terminal for its users")->callback([&globals] {
-    const auto connection = tolvactl::Connection::Open(globals.target);
+    const auto connection = tolvactl::Connection::Open(globals.target, tolvactl::Effect::kChanges);
     tolvactl::Require(_EnableDevice(connection->Machine(), 0) != 0, connection->Machine(),
                       "disabling the terminal");
     tolvactl::Report report;

@@ -78,7 +78,8 @@ TOLVACTL_COMMAND(enroll) {
   AddTarget(get, options);
   get->add_option("--file", options.file, "write a template or record to FILE (binary)");
   get->callback([&globals] {
-    const auto connection = tolvactl::Connection::Open(globals.target);
+    const auto connection =
+        tolvactl::Connection::Open(globals.target, tolvactl::Effect::kReadsOnly);
     const int32_t machine = connection->Machine();
     std::vector<uint8_t> data(kLargeRecordBytes);
     int32_t privilege = 0;
@@ -122,7 +123,7 @@ TOLVACTL_COMMAND(enroll) {
     }
     std::vector<uint8_t> data;
     if (size != 0) data = DataToWrite(options.file, size);
-    const auto connection = tolvactl::Connection::Open(globals.target);
+    const auto connection = tolvactl::Connection::Open(globals.target, tolvactl::Effect::kChanges);
     const int32_t machine = connection->Machine();
     tolvactl::Require(_SetEnrollData1(machine, static_cast<int32_t>(options.user), options.slot,
                                       options.privilege, data.empty() ? nullptr : data.data(),
@@ -143,7 +144,7 @@ TOLVACTL_COMMAND(enroll) {
   auto* remove = command->add_subcommand("delete", "delete one credential");
   AddTarget(remove, options);
   remove->callback([&globals] {
-    const auto connection = tolvactl::Connection::Open(globals.target);
+    const auto connection = tolvactl::Connection::Open(globals.target, tolvactl::Effect::kChanges);
     const int32_t machine = connection->Machine();
     tolvactl::Require(
         _DeleteEnrollData(machine, static_cast<int32_t>(options.user), 0, options.slot) != 0,

@@ -19,16 +19,17 @@ TOLVACTL_COMMAND(glyph) {
   command->add_option("--version", version, "the family's version (default 0)");
   command->add_option("--png", png, "the picture file to write")->required();
   command->callback([&globals] {
-    if (!globals.target.tcp.empty() || globals.target.serial >= 0 ||
-        !globals.target.relay.empty() || !globals.target.sim_args.empty()) {
-      throw tolvactl::Failure("glyph draws on a simulated terminal of its own: give no terminal");
+    if (globals.target.NamesLink() || !globals.target.terminal.empty() ||
+        !globals.target.sim_args.empty()) {
+      throw tolvactl::UsageError(
+          "glyph draws on a simulated terminal of its own: give no terminal");
     }
     tolvactl::PictureFolder pictures;
     tolvactl::TargetOptions target = globals.target;
     target.glyph_pictures = pictures.Path().string();
     target.sim_args = "--type " + std::to_string(family);
     if (!version.empty()) target.sim_args += " --version " + version;
-    const auto connection = tolvactl::Connection::Open(target);
+    const auto connection = tolvactl::Connection::Open(target, tolvactl::Effect::kChanges);
     constexpr int32_t kDrawnUser = 1;
     tolvactl::TextBstr name(text);
     tolvactl::Require(_SetUserName1(connection->Machine(), kDrawnUser, name.get()) != 0,

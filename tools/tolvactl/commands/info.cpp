@@ -8,7 +8,8 @@ TOLVACTL_COMMAND(info) {
   auto* command = app.add_subcommand(
       "info", "connect to the terminal, identify it, print what it is and the link, disconnect");
   command->callback([&globals] {
-    const auto connection = tolvactl::Connection::Open(globals.target);
+    const auto connection =
+        tolvactl::Connection::Open(globals.target, tolvactl::Effect::kReadsOnly);
     tolvactl::Report report;
     connection->Describe(report);
     tolvactl::AddIdentification(report, connection->Machine());

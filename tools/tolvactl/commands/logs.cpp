@@ -5,7 +5,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <fstream>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -15,14 +14,12 @@
 #include "command.h"
 #include "last_error.h"
 #include "progress.h"
-#include "table.h"
-
-using tolvactl::Columns;
+#include "record_output.h"
 
 namespace {
 
 enum class Log { General, Super };
-enum class Selection { Default, New, All, From };
+enum class Selection { New, All, From };
 
 struct LogOptions {
   std::string log;
@@ -38,48 +35,30 @@ std::string TimeText(const int32_t* t) {
   return text;
 }
 
-// Hands out every record the read left, decoded.
-Columns Drain(Log log, int32_t machine) {
-  Columns columns;
+const std::vector<std::string> kGeneralColumns{"terminal", "enroll", "enroll_terminal",
+                                               "verify_mode", "time"};
+const std::vector<std::string> kSuperColumns{
+    "terminal",        "manager",      "manager_terminal", "target",
+    "target_terminal", "manipulation", "backup",           "time"};
+
+// Hands every record the read left to the writer, decoded, as it is taken.
+void Drain(Log log, int32_t machine, tolvactl::RecordWriter& writer) {
   if (log == Log::General) {
-    columns.names = {"terminal", "enroll", "enroll_terminal", "verify_mode", "time"};
     int32_t p[10];
     while (_GetGeneralLogData(machine, &p[0], &p[1], &p[2], &p[3], &p[4], &p[5], &p[6], &p[7],
                               &p[8], &p[9]) != 0) {
-      columns.rows.push_back({std::to_string(p[0]), std::to_string(p[1]), std::to_string(p[2]),
-                              std::to_string(p[3]), TimeText(p + 4)});
+      writer.Add({std::to_string(p[0]), std::to_string(p[1]), std::to_string(p[2]),
+                  std::to_string(p[3]), TimeText(p + 4)});
     }
   } else {
-    columns.names = {"terminal",        "manager",      "manager_terminal", "target",
-                     "target_terminal", "manipulation", "backup",           "time"};
     int32_t p[13];
     while (_GetSuperLogData(machine, &p[0], &p[1], &p[2], &p[3], &p[4], &p[5], &p[6], &p[7], &p[8],
                             &p[9], &p[10], &p[11], &p[12]) != 0) {
-      columns.rows.push_back({std::to_string(p[0]), std::to_string(p[1]), std::to_string(p[2]),
-                              std::to_string(p[3]), std::to_string(p[4]), std::to_string(p[5]),
-                              std::to_string(p[6]), TimeText(p + 7)});
+      writer.Add({std::to_string(p[0]), std::to_string(p[1]), std::to_string(p[2]),
+                  std::to_string(p[3]), std::to_string(p[4]), std::to_string(p[5]),
+                  std::to_string(p[6]), TimeText(p + 7)});
     }
   }
-  return columns;
-}
-
-void PrintJson(std::ostream& out, Log log, const Columns& columns) {
-  nlohmann::ordered_json records = nlohmann::ordered_json::array();
-  for (const auto& row : columns.rows) {
-    nlohmann::ordered_json record;
-    for (size_t i = 0; i < row.size(); ++i) {
-      if (i + 1 == row.size()) {
-        record[columns.names[i]] = row[i];
-      } else {
-        record[columns.names[i]] = std::stoll(row[i]);
-      }
-    }
-    records.push_back(std::move(record));
-  }
-  nlohmann::ordered_json document{{"log", log == Log::General ? "general" : "super"},
-                                  {"count", columns.rows.size()},
-                                  {"records", std::move(records)}};
-  out << document.dump(2) << '\n';
 }
 
 // Runs the read the flags ask for; true when records arrived, false (with
@@ -95,7 +74,6 @@ bool Read(Log log, Selection selection, const std::vector<int32_t>& from, int32_
         result = general ? _ReadGeneralLogData(machine, 1) : _ReadSuperLogData(machine, 1);
         break;
       case Selection::All:
-      case Selection::Default:
         result = general ? _ReadAllGLogData(machine) : _ReadAllSLogData(machine);
         break;
       case Selection::From:
@@ -126,9 +104,11 @@ TOLVACTL_COMMAND(logs) {
   command->add_option("log", options.log, "general or super")
       ->required()
       ->check(CLI::IsMember({"general", "super"}));
-  auto* fresh = command->add_flag("--new", options.new_only,
-                                  "only records not read before (the default for general)");
-  auto* all = command->add_flag("--all", options.all, "every record (the default for super)");
+  auto* fresh =
+      command->add_flag("--new", options.new_only,
+                        "only records not read before; the terminal then counts them as read");
+  auto* all = command->add_flag("--all", options.all,
+                                "every record, changing nothing on the terminal (the default)");
   auto* from = command
                    ->add_option("--from", options.from,
                                 "A B: the records from number A to B (1-based; B 0: to the end)")
@@ -136,42 +116,38 @@ TOLVACTL_COMMAND(logs) {
   fresh->excludes(all)->excludes(from);
   all->excludes(from);
   command->add_flag("--csv", options.csv, "comma-separated values instead of a table");
-  command->add_option("--out", options.out, "write the records to FILE instead of standard output");
+  command->add_option("--out", options.out,
+                      "write the records to FILE instead of standard output (-: standard output)");
   command->callback([&globals] {
     const Log log = options.log == "general" ? Log::General : Log::Super;
-    Selection selection = Selection::Default;
+    Selection selection = Selection::All;
     if (options.new_only) selection = Selection::New;
-    if (options.all) selection = Selection::All;
     if (!options.from.empty()) selection = Selection::From;
-    if (selection == Selection::Default && log == Log::General) selection = Selection::New;
 
-    const auto connection = tolvactl::Connection::Open(globals.target);
+    const auto connection =
+        tolvactl::Connection::Open(globals.target, tolvactl::Effect::kReadsOnly);
     const int32_t machine = connection->Machine();
     std::string reason;
     const bool any = Read(log, selection, options.from, machine, &reason);
-    const Columns columns = any ? Drain(log, machine) : Columns{};
 
-    std::ofstream file;
-    if (!options.out.empty()) {
-      file.open(options.out, std::ios::trunc);
-      if (!file) throw tolvactl::Failure("cannot write " + options.out);
+    tolvactl::Output output(options.out);
+    const tolvactl::Format format = globals.json  ? tolvactl::Format::kJson
+                                    : options.csv ? tolvactl::Format::kCsv
+                                                  : tolvactl::Format::kTable;
+    tolvactl::RecordWriter writer(output.Stream(), format,
+                                  log == Log::General ? kGeneralColumns : kSuperColumns, true,
+                                  "records", {{"log", options.log}});
+    if (any) Drain(log, machine, writer);
+    writer.Finish();
+    output.Close();
+    if (!any) std::cerr << "tolvactl: no records: " << reason << '\n';
+    if (output.ToFile()) {
+      std::cerr << "tolvactl: " << writer.Count() << " records written to " << output.Path()
+                << '\n';
     }
-    std::ostream& out = options.out.empty() ? std::cout : file;
-    if (!any) {
-      tolvactl::Report report;
-      report.Add("count", 0);
-      report.Add("reason", reason);
-      report.Print(out, globals.json);
-    } else if (globals.json) {
-      PrintJson(out, log, columns);
-    } else if (options.csv) {
-      tolvactl::PrintCsv(out, columns);
-    } else {
-      tolvactl::PrintTable(out, columns);
-    }
-    if (!options.out.empty()) {
-      if (!file.flush()) throw tolvactl::Failure("cannot write " + options.out);
-      std::cerr << columns.rows.size() << " records written to " << options.out << '\n';
+    if (selection == Selection::New) {
+      std::cerr << "tolvactl: " << writer.Count()
+                << " records marked as read on the terminal (a later --new skips them)\n";
     }
   });
 }

@@ -17,7 +17,8 @@ TOLVACTL_COMMAND(long) {
   auto* get = command->add_subcommand("get", "print long setting KIND as JSON");
   get->add_option("kind", kind, "1..7")->required()->check(CLI::Range(1, 7));
   get->callback([&globals] {
-    const auto connection = tolvactl::Connection::Open(globals.target);
+    const auto connection =
+        tolvactl::Connection::Open(globals.target, tolvactl::Effect::kReadsOnly);
     std::cout << tolvactl::DecodeLongSetting(kind,
                                              tolvactl::ReadLongSetting(connection->Machine(), kind))
                      .dump(2)
@@ -30,7 +31,7 @@ TOLVACTL_COMMAND(long) {
   set->add_option("file", file, "JSON file")->required();
   set->callback([&globals] {
     const json in = tolvactl::ReadJsonFile(file);
-    const auto connection = tolvactl::Connection::Open(globals.target);
+    const auto connection = tolvactl::Connection::Open(globals.target, tolvactl::Effect::kChanges);
     const int32_t machine = connection->Machine();
     size_t period_fields = 4;
     if (kind == 3) period_fields = tolvactl::PeriodFields(tolvactl::ReadLongSetting(machine, 3));

@@ -24,7 +24,7 @@ TOLVACTL_COMMAND(name) {
       pictures.emplace();
       target.glyph_pictures = pictures->Path().string();
     }
-    const auto connection = tolvactl::Connection::Open(target);
+    const auto connection = tolvactl::Connection::Open(target, tolvactl::Effect::kReadsOnly);
     BSTR name = nullptr;
     tolvactl::Require(
         _GetUserName1(connection->Machine(), static_cast<int32_t>(enroll_number), &name) != 0,
@@ -45,7 +45,7 @@ TOLVACTL_COMMAND(name) {
   set->add_option("--user", enroll_number, "enroll number")->required();
   set->add_option("text", text, "the name (empty or spaces: no name)")->required();
   set->callback([&globals] {
-    const auto connection = tolvactl::Connection::Open(globals.target);
+    const auto connection = tolvactl::Connection::Open(globals.target, tolvactl::Effect::kChanges);
     tolvactl::TextBstr name(text);
     tolvactl::Require(
         _SetUserName1(connection->Machine(), static_cast<int32_t>(enroll_number), name.get()) != 0,

@@ -1,12 +1,17 @@
-// tolvactl poweroff: switches the terminal off.
+// tolvactl poweroff: switches the terminal off, after asking (unless --yes).
 #include <iostream>
 
 #include "admin_call.h"
 #include "command.h"
+#include "erasing.h"
 
 TOLVACTL_COMMAND(poweroff) {
-  app.add_subcommand("poweroff", "switch the terminal off")->callback([&globals] {
-    const auto connection = tolvactl::Connection::Open(globals.target);
+  auto* command = app.add_subcommand("poweroff", "switch the terminal off");
+  static tolvactl::EraseOptions erase;
+  tolvactl::AddEraseOptions(*command, erase);
+  command->callback([&globals] {
+    const auto connection = tolvactl::Connection::Open(globals.target, tolvactl::Effect::kChanges);
+    if (!tolvactl::GoAhead(erase, "switch off " + connection->Words(), "_PowerOffDevice")) return;
     tolvactl::Require(_PowerOffDevice(connection->Machine()) != 0, connection->Machine(),
                       "switching the terminal off");
     tolvactl::Report report;

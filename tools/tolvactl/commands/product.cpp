@@ -7,7 +7,8 @@
 
 TOLVACTL_COMMAND(product) {
   app.add_subcommand("product", "print the terminal's product code")->callback([&globals] {
-    const auto connection = tolvactl::Connection::Open(globals.target);
+    const auto connection =
+        tolvactl::Connection::Open(globals.target, tolvactl::Effect::kReadsOnly);
     BSTR text = nullptr;
     tolvactl::Require(_GetProductCode(connection->Machine(), &text) != 0, connection->Machine(),
                       "reading the product code");

@@ -359,7 +359,7 @@ TOLVACTL_COMMAND(restore) {
   command->callback([&globals] {
     const json document = tolvactl::ReadJsonFile(file);
     CheckFormat(document, file);
-    const auto connection = tolvactl::Connection::Open(globals.target);
+    const auto connection = tolvactl::Connection::Open(globals.target, tolvactl::Effect::kChanges);
     const int32_t machine = connection->Machine();
     const backup::Family family = backup::IdentifyFamily(machine);
     std::string line = globals.target.line;

@@ -6,7 +6,8 @@
 
 TOLVACTL_COMMAND(serial) {
   app.add_subcommand("serial", "print the terminal's serial number")->callback([&globals] {
-    const auto connection = tolvactl::Connection::Open(globals.target);
+    const auto connection =
+        tolvactl::Connection::Open(globals.target, tolvactl::Effect::kReadsOnly);
     BSTR text = nullptr;
     tolvactl::Require(_GetSerialNumber(connection->Machine(), &text) != 0, connection->Machine(),
                       "reading the serial number");

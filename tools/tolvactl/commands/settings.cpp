@@ -1,8 +1,41 @@
 // tolvactl settings get [KIND] | set KIND VALUE: the terminal's 24 settings.
+#include <tolva_errors.h>
+
 #include <iostream>
 
 #include "admin_call.h"
 #include "command.h"
+
+namespace {
+
+// What each setting kind takes, in words, for when the library refuses a
+// value ("invalid request"): the terminals' ranges.
+constexpr const char* kSettingRanges[24] = {"1..10",
+                                            "1..65535",
+                                            "0..300",
+                                            "0..9999",
+                                            "0..16",
+                                            "0..1500",
+                                            "0..255",
+                                            "0..255",
+                                            "3..7",
+                                            "0..2",
+                                            "0..1",
+                                            "0..1",
+                                            "0..15",
+                                            "0..2",
+                                            "0..2",
+                                            "0..255",
+                                            "0..2",
+                                            "0..9999",
+                                            "0..3",
+                                            "any 32-bit value",
+                                            "0..1",
+                                            "0..5",
+                                            "four bytes whose lowest is not 255",
+                                            "0..2"};
+
+}  // namespace
 
 TOLVACTL_COMMAND(settings) {
   auto* command = app.add_subcommand("settings", "read or change the terminal's settings");
@@ -13,7 +46,8 @@ TOLVACTL_COMMAND(settings) {
   auto* get = command->add_subcommand("get", "print every setting (kinds 1..24), or one");
   get->add_option("kind", get_kind, "only this kind")->check(CLI::Range(1, 24));
   get->callback([&globals] {
-    const auto connection = tolvactl::Connection::Open(globals.target);
+    const auto connection =
+        tolvactl::Connection::Open(globals.target, tolvactl::Effect::kReadsOnly);
     tolvactl::Report report;
     for (int32_t k = get_kind != 0 ? get_kind : 1; k <= (get_kind != 0 ? get_kind : 24); ++k) {
       int32_t setting = 0;
@@ -30,10 +64,20 @@ TOLVACTL_COMMAND(settings) {
       ->required()
       ->check(CLI::Range(int64_t{INT32_MIN}, int64_t{UINT32_MAX}));
   set->callback([&globals] {
-    const auto connection = tolvactl::Connection::Open(globals.target);
+    const auto connection = tolvactl::Connection::Open(globals.target, tolvactl::Effect::kChanges);
     const auto raw = static_cast<int32_t>(static_cast<uint32_t>(value));
-    tolvactl::Require(_SetDeviceInfo(connection->Machine(), set_kind, raw) != 0,
-                      connection->Machine(), "setting " + std::to_string(set_kind));
+    if (_SetDeviceInfo(connection->Machine(), set_kind, raw) == 0) {
+      int32_t code = TOLVA_NOT_DONE;
+      _GetLastError(connection->Machine(), &code);
+      if (code == TOLVA_INVALID_REQUEST) {
+        throw tolvactl::Failure("setting " + std::to_string(set_kind) + " refused: kind " +
+                                    std::to_string(set_kind) + " takes " +
+                                    kSettingRanges[set_kind - 1] + ", not " +
+                                    std::to_string(value) + " (invalid request; nothing was sent)",
+                                code);
+      }
+      tolvactl::Require(false, connection->Machine(), "setting " + std::to_string(set_kind));
+    }
     tolvactl::Report report;
     report.Add("setting." + std::to_string(set_kind), raw);
     report.Print(std::cout, globals.json);

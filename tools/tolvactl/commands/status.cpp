@@ -9,7 +9,8 @@ TOLVACTL_COMMAND(status) {
   static int32_t kind = 0;
   command->add_option("kind", kind, "only this kind")->check(CLI::Range(1, 13));
   command->callback([&globals] {
-    const auto connection = tolvactl::Connection::Open(globals.target);
+    const auto connection =
+        tolvactl::Connection::Open(globals.target, tolvactl::Effect::kReadsOnly);
     tolvactl::Report report;
     for (int32_t k = kind != 0 ? kind : 1; k <= (kind != 0 ? kind : 13); ++k) {
       int32_t value = 0;

@@ -29,7 +29,8 @@ TOLVACTL_COMMAND(time) {
   command->require_subcommand(1);
 
   command->add_subcommand("get", "print the terminal's date and time")->callback([&globals] {
-    const auto connection = tolvactl::Connection::Open(globals.target);
+    const auto connection =
+        tolvactl::Connection::Open(globals.target, tolvactl::Effect::kReadsOnly);
     PrintClock(connection->Machine(), globals.json);
   });
 
@@ -42,9 +43,23 @@ TOLVACTL_COMMAND(time) {
     char end = 0;
     if (std::sscanf(date.c_str(), "%d-%d-%d%c", &y, &mo, &d, &end) != 3 ||
         std::sscanf(clock.c_str(), "%d:%d:%d%c", &h, &mi, &s, &end) != 3) {
-      throw tolvactl::Failure("time set wants YYYY-MM-DD HH:MM:SS");
+      throw tolvactl::UsageError("time set wants YYYY-MM-DD HH:MM:SS");
     }
-    const auto connection = tolvactl::Connection::Open(globals.target);
+    // The terminal keeps the year in two digits counted from 2000: any other
+    // year would come back a century off.
+    if (y < 2000 || y > 2099) {
+      throw tolvactl::UsageError("time set: the terminal's clock holds the years 2000..2099, not " +
+                                 std::to_string(y));
+    }
+    static constexpr int kDaysIn[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = y % 4 == 0;  // 2000 is one; 2100 lies outside
+    if (mo < 1 || mo > 12 || d < 1 || d > kDaysIn[mo - 1] || (mo == 2 && d == 29 && !leap)) {
+      throw tolvactl::UsageError("time set: " + date + " is no date");
+    }
+    if (h < 0 || h > 23 || mi < 0 || mi > 59 || s < 0 || s > 59) {
+      throw tolvactl::UsageError("time set: " + clock + " is no time of day (00:00:00..23:59:59)");
+    }
+    const auto connection = tolvactl::Connection::Open(globals.target, tolvactl::Effect::kChanges);
     tolvactl::Require(_SetDeviceTime1(connection->Machine(), y, mo, d, h, mi, s) != 0,
                       connection->Machine(), "setting the clock");
     PrintClock(connection->Machine(), globals.json);
@@ -52,7 +67,8 @@ TOLVACTL_COMMAND(time) {
 
   command->add_subcommand("sync", "set the clock from this computer's local time")
       ->callback([&globals] {
-        const auto connection = tolvactl::Connection::Open(globals.target);
+        const auto connection =
+            tolvactl::Connection::Open(globals.target, tolvactl::Effect::kChanges);
         tolvactl::Require(_SetDeviceTime(connection->Machine()) != 0, connection->Machine(),
                           "setting the clock");
         PrintClock(connection->Machine(), globals.json);

@@ -27,7 +27,7 @@ TOLVACTL_COMMAND(user) {
   enable->add_option("state", switch_word, "on or off")->required();
   enable->callback([&globals] {
     const bool on = OnOff(switch_word);
-    const auto connection = tolvactl::Connection::Open(globals.target);
+    const auto connection = tolvactl::Connection::Open(globals.target, tolvactl::Effect::kChanges);
     tolvactl::Require(_EnableUser(connection->Machine(), static_cast<int32_t>(enroll_number), 0,
                                   backup_number, on ? 1 : 0) != 0,
                       connection->Machine(), "switching the credential");
@@ -43,7 +43,7 @@ TOLVACTL_COMMAND(user) {
   change->add_option("privilege", privilege, "0 (user) .. 4")->required();
   change->add_option("--backup", backup_number, "the credential the command names (default 0)");
   change->callback([&globals] {
-    const auto connection = tolvactl::Connection::Open(globals.target);
+    const auto connection = tolvactl::Connection::Open(globals.target, tolvactl::Effect::kChanges);
     tolvactl::Require(_ModifyPrivilege(connection->Machine(), static_cast<int32_t>(enroll_number),
                                        0, backup_number, privilege) != 0,
                       connection->Machine(), "changing the privilege");
@@ -59,7 +59,7 @@ TOLVACTL_COMMAND(user) {
   duress->add_option("state", switch_word, "on or off")->required();
   duress->callback([&globals] {
     const bool on = OnOff(switch_word);
-    const auto connection = tolvactl::Connection::Open(globals.target);
+    const auto connection = tolvactl::Connection::Open(globals.target, tolvactl::Effect::kChanges);
     tolvactl::Require(_ModifyDuressFP(connection->Machine(), static_cast<int32_t>(enroll_number),
                                       backup_number, on ? 1 : 0) != 0,
                       connection->Machine(), "marking the fingerprint");

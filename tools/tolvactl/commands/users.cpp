@@ -1,13 +1,12 @@
 // tolvactl users [--csv] [--out FILE]: the list of enrolled credentials as an
 // aligned table, CSV or JSON, with a progress bar while a large list arrives.
-#include <fstream>
 #include <iostream>
 
 #include "admin_call.h"
 #include "command.h"
 #include "last_error.h"
 #include "progress.h"
-#include "table.h"
+#include "record_output.h"
 
 namespace {
 
@@ -32,27 +31,12 @@ bool Read(int32_t machine) {
   return code != 6;
 }
 
-tolvactl::Columns Drain(int32_t machine) {
-  tolvactl::Columns columns;
-  columns.names = {"enroll", "number", "backup", "privilege", "status"};
-  columns.last_is_text = false;
+void Drain(int32_t machine, tolvactl::RecordWriter& writer) {
   int32_t p[5];
   while (_GetAllUserID(machine, &p[0], &p[1], &p[2], &p[3], &p[4]) != 0) {
-    columns.rows.push_back({std::to_string(p[0]), std::to_string(p[1]), std::to_string(p[2]),
-                            std::to_string(p[3]), std::to_string(p[4])});
+    writer.Add({std::to_string(p[0]), std::to_string(p[1]), std::to_string(p[2]),
+                std::to_string(p[3]), std::to_string(p[4])});
   }
-  return columns;
-}
-
-void PrintJson(std::ostream& out, const tolvactl::Columns& columns) {
-  nlohmann::ordered_json users = nlohmann::ordered_json::array();
-  for (const auto& row : columns.rows) {
-    nlohmann::ordered_json user;
-    for (size_t i = 0; i < row.size(); ++i) user[columns.names[i]] = std::stoll(row[i]);
-    users.push_back(std::move(user));
-  }
-  nlohmann::ordered_json document{{"count", columns.rows.size()}, {"users", std::move(users)}};
-  out << document.dump(2) << '\n';
 }
 
 }  // namespace
@@ -61,34 +45,28 @@ TOLVACTL_COMMAND(users) {
   auto* command = app.add_subcommand("users", "list the enrolled users and their credentials");
   static UsersOptions options;
   command->add_flag("--csv", options.csv, "comma-separated values instead of a table");
-  command->add_option("--out", options.out, "write the list to FILE instead of standard output");
+  command->add_option("--out", options.out,
+                      "write the list to FILE instead of standard output (-: standard output)");
   command->callback([&globals] {
-    const auto connection = tolvactl::Connection::Open(globals.target);
+    const auto connection =
+        tolvactl::Connection::Open(globals.target, tolvactl::Effect::kReadsOnly);
     const int32_t machine = connection->Machine();
     const bool any = Read(machine);
-    const tolvactl::Columns columns = any ? Drain(machine) : tolvactl::Columns{};
 
-    std::ofstream file;
-    if (!options.out.empty()) {
-      file.open(options.out, std::ios::trunc);
-      if (!file) throw tolvactl::Failure("cannot write " + options.out);
-    }
-    std::ostream& out = options.out.empty() ? std::cout : file;
-    if (!any) {
-      tolvactl::Report report;
-      report.Add("count", 0);
-      report.Add("reason", "the terminal holds no enrolled users");
-      report.Print(out, globals.json);
-    } else if (globals.json) {
-      PrintJson(out, columns);
-    } else if (options.csv) {
-      tolvactl::PrintCsv(out, columns);
-    } else {
-      tolvactl::PrintTable(out, columns);
-    }
-    if (!options.out.empty()) {
-      if (!file.flush()) throw tolvactl::Failure("cannot write " + options.out);
-      std::cerr << columns.rows.size() << " entries written to " << options.out << '\n';
+    tolvactl::Output output(options.out);
+    const tolvactl::Format format = globals.json  ? tolvactl::Format::kJson
+                                    : options.csv ? tolvactl::Format::kCsv
+                                                  : tolvactl::Format::kTable;
+    tolvactl::RecordWriter writer(output.Stream(), format,
+                                  {"enroll", "number", "backup", "privilege", "status"}, false,
+                                  "users", nlohmann::ordered_json::object());
+    if (any) Drain(machine, writer);
+    writer.Finish();
+    output.Close();
+    if (!any) std::cerr << "tolvactl: no users: the terminal holds no enrolled users\n";
+    if (output.ToFile()) {
+      std::cerr << "tolvactl: " << writer.Count() << " entries written to " << output.Path()
+                << '\n';
     }
   });
 }

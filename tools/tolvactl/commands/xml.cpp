@@ -113,7 +113,7 @@ TOLVACTL_COMMAND(xml) {
   auto* send = command->add_subcommand("send", "send a tagged-text request, print the response");
   send->add_option("file", file, "the request, - for standard input")->required();
   send->callback([&globals] {
-    const auto connection = tolvactl::Connection::Open(globals.target);
+    const auto connection = tolvactl::Connection::Open(globals.target, tolvactl::Effect::kChanges);
     std::string request = tolvactl::ReadTextFile(file);
     TaggedText text(request);
     // A request names the connection it travels on; one that names none

@@ -1,0 +1,80 @@
+#include "record_output.h"
+
+#include <iostream>
+
+#include "failure.h"
+
+namespace tolvactl {
+
+Output::Output(const std::string& path) : path_(path == "-" ? std::string() : path) {
+  if (path_.empty()) return;
+  file_.open(path_, std::ios::trunc);
+  if (!file_) throw Failure("cannot write " + path_);
+}
+
+std::ostream& Output::Stream() { return path_.empty() ? std::cout : file_; }
+
+void Output::Close() {
+  if (path_.empty()) {
+    std::cout.flush();
+    return;
+  }
+  file_.close();
+  if (!file_) throw Failure("cannot write " + path_);
+}
+
+RecordWriter::RecordWriter(std::ostream& out, Format format, std::vector<std::string> names,
+                           bool last_is_text, std::string list_key, nlohmann::ordered_json head)
+    : out_(out), format_(format), list_key_(std::move(list_key)), head_(std::move(head)) {
+  columns_.names = std::move(names);
+  columns_.last_is_text = last_is_text;
+  Begin();
+}
+
+void RecordWriter::Begin() {
+  if (format_ == Format::kCsv) {
+    PrintCsv(out_, Columns{columns_.names, {}, columns_.last_is_text});
+  } else if (format_ == Format::kJson) {
+    out_ << "{\n";
+    for (const auto& [key, value] : head_.items()) {
+      out_ << "  " << nlohmann::json(key).dump() << ": " << value.dump() << ",\n";
+    }
+    out_ << "  " << nlohmann::json(list_key_).dump() << ": [";
+  }
+}
+
+void RecordWriter::Add(std::vector<std::string> row) {
+  switch (format_) {
+    case Format::kTable:
+      columns_.rows.push_back(std::move(row));
+      break;
+    case Format::kCsv:
+      for (size_t i = 0; i < row.size(); ++i) out_ << (i ? "," : "") << row[i];
+      out_ << '\n';
+      break;
+    case Format::kJson: {
+      nlohmann::ordered_json record;
+      for (size_t i = 0; i < row.size(); ++i) {
+        const bool text = columns_.last_is_text && i + 1 == row.size();
+        if (text) {
+          record[columns_.names[i]] = row[i];
+        } else {
+          record[columns_.names[i]] = std::stoll(row[i]);
+        }
+      }
+      out_ << (count_ == 0 ? "\n    " : ",\n    ") << record.dump();
+      break;
+    }
+  }
+  ++count_;
+}
+
+void RecordWriter::Finish() {
+  if (format_ == Format::kTable) {
+    PrintTable(out_, columns_);
+  } else if (format_ == Format::kJson) {
+    out_ << (count_ == 0 ? "],\n" : "\n  ],\n") << "  \"count\": " << count_ << "\n}\n";
+  }
+}
+
+}  // namespace tolvactl

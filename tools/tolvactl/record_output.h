@@ -1,0 +1,59 @@
+// Records (log entries, users) written as they arrive: an aligned table
+// (kept until the end, for the column widths), comma-separated values or a
+// JSON document, to standard output or to a file. An empty list keeps its
+// format: a header-only table or CSV, a JSON document with an empty list.
+#pragma once
+
+#include <fstream>
+#include <iosfwd>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "table.h"
+
+namespace tolvactl {
+
+enum class Format { kTable, kCsv, kJson };
+
+// Where --out sends the records: a file, or standard output when it is empty
+// or "-".
+class Output {
+ public:
+  explicit Output(const std::string& path);
+  std::ostream& Stream();
+  bool ToFile() const { return !path_.empty(); }
+  const std::string& Path() const { return path_; }
+  // Throws Failure when the file could not be written.
+  void Close();
+
+ private:
+  std::string path_;
+  std::ofstream file_;
+};
+
+class RecordWriter {
+ public:
+  // JSON: {head..., "<list_key>": [...], "count": N}; every cell is a
+  // number there except a last column of text (Columns::last_is_text).
+  RecordWriter(std::ostream& out, Format format, std::vector<std::string> names, bool last_is_text,
+               std::string list_key, nlohmann::ordered_json head);
+  RecordWriter(const RecordWriter&) = delete;
+  RecordWriter& operator=(const RecordWriter&) = delete;
+
+  void Add(std::vector<std::string> row);
+  void Finish();
+  size_t Count() const { return count_; }
+
+ private:
+  void Begin();
+
+  std::ostream& out_;
+  Format format_;
+  Columns columns_;  // the table's rows, kept until Finish
+  std::string list_key_;
+  nlohmann::ordered_json head_;
+  size_t count_ = 0;
+};
+
+}  // namespace tolvactl

@@ -1,0 +1,82 @@
+#!/usr/bin/env bash
+# Which terminal tolvactl acts on: a wrong or empty target is a usage error,
+# the simulated terminal it falls back on is announced and refused for
+# changes, and terminals come by name from the file of terminals with the key
+# from there or from TOLVA_KEY, never shown.
+set -uo pipefail
+tolvactl=$1 sim=$2
+work=$(mktemp -d)
+sim_pid=
+trap '[ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null; rm -rf "$work"' EXIT
+unset TOLVA_TERMINAL TOLVA_KEY
+export XDG_CONFIG_HOME=$work/config
+source "$(dirname "$0")/expect.sh"
+
+# Targets that are empty or no address, and the implicit simulated terminal.
+expect 2 "--tcp.*empty address" "" "" -- door set 0 --tcp ""
+expect 2 "--serial" "" "" -- info --serial -1
+expect 2 "not an IPv4 address" "" "" -- info --tcp 300.1.1.1
+expect 2 "IPv6" "" "" -- info --tcp "[::1]:15005"
+expect 2 "no port 1..65535" "" "" -- info --tcp 127.0.0.1:http
+expect 2 "no device id" "" "" -- info --relay 127.0.0.1:5010 --device-id 0xfg
+expect 2 "changes the terminal: name one with --tcp.*--sim" "" "" -- door set 0
+expect 2 "changes the terminal" "" "y
+" -- clear all
+expect 0 "^tolvactl: using a simulated family-3 terminal; name one with" "" "" -- door get
+expect 0 "" "^door: 7$" "" -- door set 7 --sim
+if grep -q "using a simulated" "$work/err"; then
+  echo "FAIL: --sim announced the simulated terminal as a fallback"
+  failures=$((failures + 1))
+fi
+expect 2 "" "" "" -- door get --no-such-flag
+TOLVA_KEY=abc expect 2 "TOLVA_KEY holds no key" "" "" -- info --tcp 127.0.0.1:1
+
+# A terminal of our own with a key, to reach by name.
+key=918273
+exec 3< <(exec "$sim" --tcp 127.0.0.1:0 --key "$key" --type 8 2>"$work/sim-err")
+sim_pid=$!
+read -r -t 10 ready <&3
+port=${ready##*:}
+mkdir -p "$XDG_CONFIG_HOME/tolva"
+cat >"$XDG_CONFIG_HOME/tolva/terminals.toml" <<TOML
+[front-door]
+tcp = "127.0.0.1:$port"
+
+[keyed]
+tcp = "127.0.0.1:$port"
+key = $key
+TOML
+TOLVA_KEY=$key expect 0 "" "" "" -- -t front-door info --json
+grep -q '"name": "front-door"' "$work/out" || { echo "FAIL: -t front-door: no name"; failures=$((failures + 1)); }
+grep -q '"family": 8' "$work/out" || { echo "FAIL: -t front-door: not the family-8 terminal"; failures=$((failures + 1)); }
+TOLVA_TERMINAL=front-door TOLVA_KEY=$key expect 0 "" "" "" -- door set 3
+expect 0 "" "" "" -- info --terminal keyed
+if grep -q "$key" "$work/out" "$work/err"; then
+  echo "FAIL: the key was printed"
+  failures=$((failures + 1))
+fi
+# A link flag wins over TOLVA_TERMINAL; a key on the command line over the file's.
+TOLVA_TERMINAL=keyed expect 1 "" "" "" -- info --tcp 127.0.0.1:1
+expect 1 "" "" "" -- info -t keyed --key 1
+expect 2 "no terminal named 'back-door' in .*terminals.toml \(it names front-door, keyed\)" "" "" -- -t back-door info
+expect 2 "excludes" "" "" -- -t keyed --tcp 127.0.0.1 info
+printf '[broken]\ntcp = 127.0.0.1\n' >"$XDG_CONFIG_HOME/tolva/terminals.toml"
+expect 2 "terminals.toml:2" "" "" -- -t broken info
+printf '[typo]\ntpc = "127.0.0.1"\n' >"$XDG_CONFIG_HOME/tolva/terminals.toml"
+expect 2 "terminals.toml:2: terminal 'typo' has an unknown field 'tpc'" "" "" -- -t typo info
+rm "$XDG_CONFIG_HOME/tolva/terminals.toml"
+expect 2 "no file of terminals" "" "" -- -t front-door info
+
+# A serial terminal by its device path: a simulated one on a pseudo-terminal.
+exec 4< <(exec "$sim" --pty --key "$key" --type 8 2>"$work/pty-err")
+pty_pid=$!
+read -r -t 10 ready <&4
+pty=${ready#ready pty }
+TOLVA_KEY=$key expect 0 "" "^link\.path: $pty$" "" -- info --serial-path "$pty" --baud 9600
+expect 1 "could not connect over serial port 1 \($pty\)" "" "" -- info --serial-path "$pty" --key 1
+expect 1 "could not connect over serial port 99 \(/dev/ttyS98\)" "" "" -- info --serial 99
+expect 2 "--baud goes with a serial terminal" "" "" -- info --baud 9600 --sim
+kill "$pty_pid" 2>/dev/null
+
+[ "$failures" -eq 0 ] && echo "all target cases passed"
+exit $((failures > 0))

@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Exit statuses and words a user or a script relies on: 0 success, 2 usage
+# (with a "did you mean" for a mistyped subcommand), 1 a refusal with the
+# range that is allowed; --version and help.
+set -uo pipefail
+tolvactl=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+unset TOLVA_TERMINAL TOLVA_KEY
+source "$(dirname "$0")/expect.sh"
+
+expect 0 "" "^tolvactl [0-9]+\.[0-9]+\.[0-9]+$" "" -- --version
+expect 0 "" "^Usage: tolvactl \[OPTIONS\] SUBCOMMAND" "" -- help
+expect 0 "" "^Usage: tolvactl bells set \[OPTIONS\] file" "" -- help bells set
+expect 2 "help: no subcommand 'bell'" "" "" -- help bell
+expect 2 "^tolvactl: unknown subcommand 'inof' for tolvactl; did you mean 'info'\?" "" "" -- inof
+expect 2 "unknown subcommand 'sett' for tolvactl door; did you mean 'set'\?" "" "" -- door sett 1
+expect 2 "unknown subcommand 'frobnicate' for tolvactl \(tolvactl help" "" "" -- frobnicate
+expect 2 "not in \{general,super\}" "" "" -- logs genral
+expect 2 "holds the years 2000\.\.2099, not 1999" "" "" -- time set 1999-12-31 23:59:59 --sim
+expect 2 "holds the years 2000\.\.2099, not 2150" "" "" -- time set 2150-01-01 00:00:00 --sim
+expect 2 "2023-02-29 is no date" "" "" -- time set 2023-02-29 12:00:00 --sim
+expect 2 "24:00:00 is no time of day" "" "" -- time set 2024-02-29 24:00:00 --sim
+expect 0 "" "^time: 2099-12-31 23:59:5[89]" "" -- time set 2099-12-31 23:59:58 --sim
+expect 1 "setting 1 refused: kind 1 takes 1\.\.10, not 0" "" "" -- settings set 1 0 --sim
+expect 1 "setting 9 refused: kind 9 takes 3\.\.7, not 8" "" "" -- settings set 9 8 --sim
+expect 0 "" "^setting\.9: 5$" "" -- settings set 9 5 --sim
+
+[ "$failures" -eq 0 ] && echo "all usage cases passed"
+exit $((failures > 0))
