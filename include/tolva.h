@@ -508,6 +508,32 @@ TOLVA_API int32_t _XML_AddBinaryUnicode(BSTR* xml, BSTR tag, BSTR* value);
  * TOLVA_XML_FIELD_FAILURE as the readers do. */
 TOLVA_API int32_t _GeneralOperationXML(int32_t machine, BSTR* xml);
 
+/* Appends the user's name in *name (address of a BSTR; null or a null BSTR:
+ * no name) to the text in *xml as the binary field "NameInfo": the 668-byte
+ * record the family of machine takes (docs/xml.md), its name units or the
+ * glyph library's rendering of it; an empty or all-space name is a record of
+ * zeros. Nothing is sent: machine only names the family. *xml is replaced as
+ * the Add helpers replace it. 1 when the field was added (last error 0); 0
+ * for an unknown machine, a null xml (last error 4), a family that needs the
+ * glyph library when it is missing or cannot draw the name, or a full text
+ * (last error 5). */
+TOLVA_API int32_t _XML_AddBinaryNameGlyph(int32_t machine, BSTR* xml, BSTR* name);
+
+/* Renders message (BSTR by value) through the glyph library into width
+ * columns of height pixels, four bits a pixel, in the font that the tagged
+ * text font describes (BSTR by value: FaceName, Height and Width in points,
+ * Weight, Italic, Underline, StrikeOut, DebugOut; docs/xml.md), and appends
+ * "GLYPH_RealWidth", "GLYPH_Message" (the message's UTF-16 units) and
+ * "GLYPH_RawData" (width * ceil(height / 2) bytes, column by column) to *xml
+ * (BSTR in/out), in that order, as the Add helpers do. With DebugOut the
+ * glyph library also writes the picture to that file. 1 when all three
+ * fields were added; 0 when xml is null, width or height is below 1, the
+ * bitmap could never fit a text, the glyph library is missing (all four
+ * with *xml unchanged), or the text filled up (the fields added before stay
+ * in it). */
+TOLVA_API int32_t _XML_AddBinaryGlyph(BSTR* xml, BSTR message, int32_t width, int32_t height,
+                                      BSTR font);
+
 /* ---- Events and address lookup ----------------------------------------- */
 
 /* The host's event callback: the user value given to _StartEventCapture,

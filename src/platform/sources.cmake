@@ -6,9 +6,11 @@
 # never reaches the transport's own sockets or ports.
 tolva_sources(platform
   settings.cpp
-  PER_PLATFORM bstr codepage critical_section debug_output host_lookup local_time peer_library
-               safe_array serial_port sockets udp_socket
+  PER_PLATFORM bstr codepage critical_section debug_output host_lookup local_time mul_div
+               peer_library safe_array screen_density serial_port sockets udp_socket
   LINUX_ONLY com_bstr com_variant com_safearray locale_code_page)
-if(NOT WIN32)
+if(WIN32)
+  target_link_libraries(tolva_core PUBLIC user32 gdi32)  # the desktop's pixels per inch
+else()
   target_link_libraries(tolva_core PUBLIC ${CMAKE_DL_LIBS})  # dlopen for the glyph library
 endif()

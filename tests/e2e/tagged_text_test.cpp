@@ -4,8 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
+#include <tuple>
+#include <vector>
 
 #include "fixture.h"
 
@@ -162,6 +166,101 @@ TEST_F(TaggedTextE2e, FaultsFailTheOperationAndTheLinkCarriesOn) {
     EXPECT_EQ(_GeneralOperationXML(kMachine, next.get()), 1) << c.fault;
     EXPECT_EQ(Response(next), "ERROR") << c.fault;
   }
+}
+
+// Whether hexadecimal digits hold anything but zeros.
+bool Inked(const std::string& digits) { return digits.find_first_not_of('0') != std::string::npos; }
+
+// The value of a binary field of a text as its hexadecimal digits.
+std::string Digits(TaggedText& text, const char* tag, size_t bytes) {
+  std::vector<uint8_t> value(bytes, 0);
+  Bstr name(tag);
+  if (_XML_ParseBinaryByte(text.get(), *name.get(), value.data(), static_cast<int32_t>(bytes)) !=
+      1) {
+    return "(none)";
+  }
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string digits;
+  for (const uint8_t byte : value) {
+    digits += kHex[byte >> 4];
+    digits += kHex[byte & 15];
+  }
+  return digits;
+}
+
+// The glyph library draws the name into the record the family takes; the
+// request carries it to the terminal.
+TEST_F(TaggedTextE2e, ANameGlyphRecordIsDrawnByTheGlyphLibrary) {
+  Connect(6, 0);
+  TaggedText set;
+  Request(set, "SetUserName", 9);
+  Bstr name("Ana Lima");
+  ASSERT_EQ(_XML_AddBinaryUnicode(set.get(), *Bstr("UserName").get(), name.get()), 1);
+  ASSERT_EQ(_XML_AddBinaryNameGlyph(kMachine, set.get(), name.get()), 1);
+  EXPECT_EQ(LastError(kMachine), 0);
+  // MetricsAlt-30: the two values, the UTF-16 code region at 8, the bitmap at 68.
+  const std::string record = Digits(set, "NameInfo", 668);
+  ASSERT_EQ(record.size(), 668u * 2);
+  EXPECT_NE(record.substr(0, 8), "00000000") << "the width used";
+  EXPECT_EQ(record.substr(16, 32), "41006E00610020004C0069006D006100");
+  EXPECT_TRUE(Inked(record.substr(68 * 2)));
+  ASSERT_EQ(_GeneralOperationXML(kMachine, set.get()), 1);
+  EXPECT_EQ(Response(set), "OK");
+}
+
+TEST_F(TaggedTextE2e, NameTranslatingModelsGetTheirRecordsDrawn) {
+  for (const auto& [family, version, bytes] :
+       {std::tuple{3, 0x312u, size_t{422}}, std::tuple{2, 0x12u, size_t{108}}}) {
+    Connect(family, version);
+    TaggedText set;
+    Request(set, "SetUserName", 4);
+    Bstr name("Zoe");
+    ASSERT_EQ(_XML_AddBinaryUnicode(set.get(), *Bstr("UserName").get(), name.get()), 1);
+    ASSERT_EQ(_GeneralOperationXML(kMachine, set.get()), 1) << family;
+    EXPECT_EQ(Response(set), "OK") << set.Ascii();
+    const std::string record =
+        terminal_->State()["tagged_text"]["user_names"]["4"]["name_info"].get<std::string>();
+    ASSERT_EQ(record.size(), bytes * 2) << family;
+    // The bitmap region starts at 38 (422 bytes) or 12 (108 bytes).
+    EXPECT_TRUE(Inked(record.substr(bytes == 422 ? 38 * 2 : 12 * 2))) << family;
+    _DisconnectAll();
+  }
+}
+
+TEST_F(TaggedTextE2e, AMessageInAFontIsRenderedAndShown) {
+  Connect(0, 0);
+  const std::string picture = "e2e-message.png";  // in the test's folder
+  std::filesystem::remove(picture);
+  TaggedText show;
+  show.Add("REQUEST", "DisplayMessage");
+  show.Add("MachineID", kMachine);
+  show.Add("GLYPH_Width", 64);
+  show.Add("GLYPH_Height", 15);
+  Bstr message("Hi");
+  Bstr font("<Height>9</Height>\r\n<Weight>700</Weight>\r\n<DebugOut>" + picture +
+            "</DebugOut>\r\n");
+  ASSERT_EQ(_XML_AddBinaryGlyph(show.get(), *message.get(), 64, 15, *font.get()), 1);
+  EXPECT_EQ(Digits(show, "GLYPH_Message", 4), "48006900");
+  ASSERT_EQ(_GeneralOperationXML(kMachine, show.get()), 1);
+  EXPECT_EQ(Response(show), "OK") << show.Ascii();
+
+  const json shown = terminal_->State()["tagged_text"]["message"];
+  EXPECT_EQ(shown["text"], "Hi");
+  const int real_width = shown["real_width"];
+  EXPECT_GT(real_width, 4);
+  EXPECT_LT(real_width, 64);
+  const std::string raw = shown["raw_data"];
+  ASSERT_EQ(raw.size(), 64u * 8 * 2);
+  EXPECT_TRUE(Inked(raw.substr(0, static_cast<size_t>(real_width) * 16)));
+  EXPECT_FALSE(Inked(raw.substr(static_cast<size_t>(real_width + 2) * 16))) << "nothing past it";
+
+  // The debug picture, written by the glyph library.
+  std::ifstream file(picture, std::ios::binary);
+  char signature[8] = {};
+  file.read(signature, sizeof signature);
+  EXPECT_EQ(std::string(signature + 1, 3), "PNG");
+  file.close();
+  std::filesystem::remove(picture);
 }
 
 }  // namespace
