@@ -10,6 +10,7 @@
 #include "connection/exchange.h"
 #include "frame/last_error.h"
 #include "frame/machine_registry.h"
+#include "platform/bstr.h"
 #include "xml/field_failure.h"
 #include "xml/name_translation.h"
 #include "xml/response_text.h"
@@ -81,6 +82,7 @@ int32_t _GeneralOperationXML(int32_t machine, BSTR* xml) {
       failed = true;
       return 0;
     }
+    BSTR extended = nullptr;  // the request with its NameInfo: ours until the caller has it
     if (kind == UserNameRequest::Set) {
       const TranslationResult added = AddNameInfo(*model, request);
       if (added != TranslationResult::Done) {
@@ -89,7 +91,7 @@ int32_t _GeneralOperationXML(int32_t machine, BSTR* xml) {
         return 0;
       }
       // The request keeps its NameInfo whatever the exchange does.
-      const BSTR extended = NewBstrFromBytes(request);
+      extended = NewBstrFromBytes(request);
       if (extended == nullptr) return 0;
       *xml = extended;
     }
@@ -108,6 +110,9 @@ int32_t _GeneralOperationXML(int32_t machine, BSTR* xml) {
       context->LastError = kNotDone;
       return 0;
     }
+    // The response replaces the request this call stored: that one was
+    // never the caller's, so it is freed here.
+    if (extended != nullptr) platform::BstrFree(extended);
     *xml = result;
     return 1;
   });

@@ -57,17 +57,22 @@ int32_t AddTextGlyph(BSTR* xml, BSTR message, int32_t width, int32_t height, BST
     glyphs->DumpBitmap(description.DebugOut->c_str(), width, height, picture.data());
   }
 
-  if (AppendElement(xml, "GLYPH_RealWidth", [&](ElementWriter& writer) {
-        return EncodeInteger(writer, real_width);
-      }) != 1) {
-    return 0;
-  }
-  if (AppendElement(xml, "GLYPH_Message",
-                    [&](ElementWriter& writer) { return EncodeUnits(writer, text); }) != 1) {
-    return 0;
-  }
-  return AppendElement(xml, "GLYPH_RawData",
-                       [&](ElementWriter& writer) { return EncodeBinary(writer, bitmap); });
+  // Each field is stored as an Add helper stores it. The texts stored between
+  // the three are this call's own and are freed once replaced; the caller's
+  // text stays the caller's.
+  const BSTR callers = *xml;
+  const auto add = [&](std::string_view tag, auto&& encode) {
+    const BSTR before = *xml;
+    const int32_t added = AppendElement(xml, tag, encode);
+    if (*xml != before && before != callers) platform::BstrFree(before);
+    return added == 1;
+  };
+  const auto width_used = [&](ElementWriter& writer) { return EncodeInteger(writer, real_width); };
+  const auto units = [&](ElementWriter& writer) { return EncodeUnits(writer, text); };
+  const auto pixels = [&](ElementWriter& writer) { return EncodeBinary(writer, bitmap); };
+  const bool all = add("GLYPH_RealWidth", width_used) && add("GLYPH_Message", units) &&
+                   add("GLYPH_RawData", pixels);
+  return all ? 1 : 0;
 }
 
 }  // namespace tolva::xml
