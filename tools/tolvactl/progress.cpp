@@ -8,6 +8,10 @@
 
 #ifdef _WIN32
 #include <io.h>
+#include <windows.h>
+#ifndef ENABLE_VIRTUAL_TERMINAL_PROCESSING
+#define ENABLE_VIRTUAL_TERMINAL_PROCESSING 0x0004
+#endif
 #define TOLVACTL_ISATTY(fd) _isatty(fd)
 #define TOLVACTL_FILENO(file) _fileno(file)
 #else
@@ -17,10 +21,30 @@
 #endif
 
 namespace tolvactl {
+namespace {
+
+// The console erases a line on "ESC [ K" once asked to (Windows 10 and
+// later); where it cannot, the bar is overwritten with spaces instead.
+bool ConsoleTakesEscapes() {
+#ifdef _WIN32
+  const HANDLE console = GetStdHandle(STD_ERROR_HANDLE);
+  DWORD mode = 0;
+  if (console == INVALID_HANDLE_VALUE || GetConsoleMode(console, &mode) == 0) return false;
+  return SetConsoleMode(console, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
+#else
+  return true;
+#endif
+}
+
+// The bar's line, kept shorter than the narrowest console so it never wraps.
+constexpr size_t kLineWidth = 72;
+
+}  // namespace
 
 Progress::Progress() : start_(std::chrono::steady_clock::now()) {
   active_ = TOLVACTL_ISATTY(TOLVACTL_FILENO(stderr)) != 0;
   if (!active_) return;
+  escapes_ = ConsoleTakesEscapes();
   active_ = _SetTranseiveCallback(reinterpret_cast<intptr_t>(&Progress::OnFrame),
                                   reinterpret_cast<intptr_t>(this), TVLINK_TRACE_RECEIVED, 0) != 0;
 }
@@ -28,7 +52,10 @@ Progress::Progress() : start_(std::chrono::steady_clock::now()) {
 Progress::~Progress() {
   if (!active_) return;
   _SetTranseiveCallback(0, 0, 0, 0);
-  if (drawn_) std::fputs("\r\033[K", stderr);
+  if (drawn_) {
+    std::fputs(escapes_ ? "\r\033[K" : ("\r" + std::string(kLineWidth, ' ') + "\r").c_str(),
+               stderr);
+  }
 }
 
 void Progress::OnFrame(intptr_t context, int32_t direction, int32_t kind, uint32_t bytes) {
@@ -51,8 +78,10 @@ void Progress::Draw() {
   const int filled = static_cast<int>(bytes_ / 250'000 % (kCells + 1));
   std::string bar(static_cast<size_t>(filled), '#');
   bar.resize(kCells, '.');
-  std::fprintf(stderr, "\rreceiving [%s] %7.2f MB  %6.2f MB/s", bar.c_str(), megabytes,
-               seconds > 0 ? megabytes / seconds : 0.0);
+  char line[kLineWidth + 1];
+  std::snprintf(line, sizeof line, "receiving [%s] %7.2f MB  %6.2f MB/s", bar.c_str(), megabytes,
+                seconds > 0 ? megabytes / seconds : 0.0);
+  std::fprintf(stderr, "\r%s", line);
   std::fflush(stderr);
 }
 

@@ -22,6 +22,7 @@ class Progress {
 
   bool active_ = false;
   bool drawn_ = false;
+  bool escapes_ = true;  // the console erases a line on ESC [ K
   uint64_t bytes_ = 0;
   std::chrono::steady_clock::time_point start_, last_;
 };

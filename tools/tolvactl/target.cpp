@@ -11,6 +11,7 @@
 #include <sstream>
 #include <variant>
 
+#include "connect_probe.h"
 #include "failure.h"
 #include "last_error.h"
 #include "named_terminal.h"
@@ -133,9 +134,9 @@ std::unique_ptr<Connection> ConnectTcp(const std::string& host, uint16_t port, u
   Bstr address(host);
   const int32_t result = _ConnectTcpip(machine, address.get(), port, static_cast<int32_t>(key));
   if (result == 0) {
-    throw Failure("could not open a TCP link to " + host + ":" + std::to_string(port) +
-                  " (refused, unreachable, wrong key, or machine " + std::to_string(machine) +
-                  " already connected)");
+    // The library says only that the link did not open; a plain connect
+    // to the same address tells the user which of the causes it was.
+    throw Failure(TcpFailureWords(host, port));
   }
   nlohmann::ordered_json described{{"kind", "tcp"}, {"address", host}, {"port", port}};
   described.update(link);

@@ -56,8 +56,8 @@ if grep -q "$key" "$work/out" "$work/err"; then
   failures=$((failures + 1))
 fi
 # A link flag wins over TOLVA_TERMINAL; a key on the command line over the file's.
-TOLVA_TERMINAL=keyed expect 1 "" "" "" -- info --tcp 127.0.0.1:1
-expect 1 "" "" "" -- info -t keyed --key 1
+TOLVA_TERMINAL=keyed expect 1 "127.0.0.1:1: the connection was refused" "" "" -- info --tcp 127.0.0.1:1
+expect 1 "took the connection but refused the link: a wrong key" "" "" -- info -t keyed --key 1
 expect 2 "no terminal named 'back-door' in .*terminals.toml \(it names front-door, keyed\)" "" "" -- -t back-door info
 expect 2 "excludes" "" "" -- -t keyed --tcp 127.0.0.1 info
 printf '[broken]\ntcp = 127.0.0.1\n' >"$XDG_CONFIG_HOME/tolva/terminals.toml"
