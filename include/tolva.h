@@ -50,7 +50,7 @@ TOLVA_API int32_t _GetLastError(int32_t machine, int32_t* code);
 
 /* ---- Connections ---------------------------------------------------------- */
 
-/* Installs the transport's frame trace hook; the four values are passed to the
+/* Installs the transport's packet trace hook; the four values are passed to the
  * transport unchanged and its result is returned (see docs/transport.md). */
 TOLVA_API int32_t _SetTranseiveCallback(intptr_t value1, intptr_t value2, intptr_t value3,
                                         intptr_t value4);

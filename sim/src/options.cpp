@@ -18,8 +18,8 @@ struct TerminalFlags {
   std::string tcp, relay;
   bool pty = false;
   std::string pty_link;
-  int64_t silent_after = -1, close_after = -1, corrupt_frame = -1;
-  int64_t replay_frame = -1, swap_frame = -1, tamper_frame = -1;
+  int64_t silent_after = -1, close_after = -1, corrupt_packet = -1;
+  int64_t replay_packet = -1, swap_packet = -1, tamper_packet = -1;
   bool impostor = false;
   int32_t wrong_proof_delay = -1;
   std::string relay_secret_file;
@@ -53,14 +53,14 @@ void AddTerminalFlags(CLI::App& app, TerminalFlags& flags) {
       ->needs(pty);
   tcp->excludes(pty)->excludes(relay);
   pty->excludes(relay);
-  app.add_option("--silent-after", flags.silent_after, "send nothing after N frames");
+  app.add_option("--silent-after", flags.silent_after, "send nothing after N packets");
   app.add_option("--close-after", flags.close_after, "drop the link after N bytes sent");
-  app.add_option("--corrupt-frame", flags.corrupt_frame, "damage sent frame N (0-based) once");
+  app.add_option("--corrupt-packet", flags.corrupt_packet, "damage sent packet N (0-based) once");
   app.add_option("--reply-delay", flags.reply_delay, "hold every reply MS milliseconds");
-  app.add_option("--replay-frame", flags.replay_frame, "send frame N (0-based) twice");
-  app.add_option("--swap-frame", flags.swap_frame, "send frame N (0-based) after the next one");
-  app.add_option("--tamper-frame", flags.tamper_frame,
-                 "change a byte of frame N (0-based) under a good checksum");
+  app.add_option("--replay-packet", flags.replay_packet, "send packet N (0-based) twice");
+  app.add_option("--swap-packet", flags.swap_packet, "send packet N (0-based) after the next one");
+  app.add_option("--tamper-packet", flags.tamper_packet,
+                 "change a byte of packet N (0-based) under a good checksum");
   app.add_flag("--impostor", flags.impostor,
                "welcome any key proof without checking it, proving --key in return");
   app.add_option("--wrong-proof-delay", flags.wrong_proof_delay,
@@ -146,14 +146,14 @@ TerminalOptions Resolve(const TerminalFlags& flags) {
     std::tie(options.link.address, options.link.port) = ParseHostPort(flags.tcp, "--tcp");
   }
 
-  options.faults.silent_after_frames = flags.silent_after;
+  options.faults.silent_after_packets = flags.silent_after;
   options.faults.close_after_bytes = flags.close_after;
-  options.faults.corrupt_frame = flags.corrupt_frame;
+  options.faults.corrupt_packet = flags.corrupt_packet;
   if (flags.reply_delay < 0) throw std::runtime_error("--reply-delay must not be negative");
   options.faults.reply_delay_ms = flags.reply_delay;
-  options.faults.replay_frame = flags.replay_frame;
-  options.faults.swap_frame = flags.swap_frame;
-  options.faults.tamper_frame = flags.tamper_frame;
+  options.faults.replay_packet = flags.replay_packet;
+  options.faults.swap_packet = flags.swap_packet;
+  options.faults.tamper_packet = flags.tamper_packet;
   options.faults.accept_any_proof = flags.impostor;
   if (flags.wrong_proof_delay >= 0) options.wrong_proof_delay_ms = flags.wrong_proof_delay;
   // The secret comes from a file or the environment, never the command line,

@@ -21,13 +21,13 @@ TEST(Options, TypeAndVersionOrCodeChooseTheTerminal) {
 
 TEST(Options, LinksKeysAndFaults) {
   const TerminalOptions tcp = One({"--tcp", "127.0.0.2:0", "--key", "0x10", "--silent-after", "3",
-                                   "--corrupt-frame", "1", "--late-reply", "2:1500"});
+                                   "--corrupt-packet", "1", "--late-reply", "2:1500"});
   EXPECT_EQ(tcp.link.kind, LinkChoice::Kind::kTcp);
   EXPECT_EQ(tcp.link.address, "127.0.0.2");
   EXPECT_EQ(tcp.link.port, 0);
   EXPECT_EQ(tcp.state.link.key, 16u);
-  EXPECT_EQ(tcp.faults.silent_after_frames, 3);
-  EXPECT_EQ(tcp.faults.corrupt_frame, 1);
+  EXPECT_EQ(tcp.faults.silent_after_packets, 3);
+  EXPECT_EQ(tcp.faults.corrupt_packet, 1);
   EXPECT_EQ(tcp.faults.close_after_bytes, -1);
   EXPECT_EQ(tcp.session_faults.late_reply_index, 2);
   EXPECT_EQ(tcp.session_faults.late_reply_ms, 1500);
@@ -38,12 +38,12 @@ TEST(Options, LinksKeysAndFaults) {
   EXPECT_EQ(relay.state.link.device_id, 0x1A2Bu);
 
   const TerminalOptions attacked =
-      One({"--key", "9", "--impostor", "--replay-frame", "1", "--swap-frame", "2", "--tamper-frame",
-           "3", "--wrong-proof-delay", "40"});
+      One({"--key", "9", "--impostor", "--replay-packet", "1", "--swap-packet", "2",
+           "--tamper-packet", "3", "--wrong-proof-delay", "40"});
   EXPECT_TRUE(attacked.faults.accept_any_proof);
-  EXPECT_EQ(attacked.faults.replay_frame, 1);
-  EXPECT_EQ(attacked.faults.swap_frame, 2);
-  EXPECT_EQ(attacked.faults.tamper_frame, 3);
+  EXPECT_EQ(attacked.faults.replay_packet, 1);
+  EXPECT_EQ(attacked.faults.swap_packet, 2);
+  EXPECT_EQ(attacked.faults.tamper_packet, 3);
   EXPECT_EQ(attacked.wrong_proof_delay_ms, 40);
   EXPECT_FALSE(tcp.faults.accept_any_proof);
   EXPECT_EQ(tcp.wrong_proof_delay_ms, 250);

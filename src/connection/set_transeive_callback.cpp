@@ -1,4 +1,4 @@
-// _SetTranseiveCallback: the transport's frame trace hook, passed through
+// _SetTranseiveCallback: the transport's packet trace hook, passed through
 // (docs/transport.md). The export keeps the historical spelling.
 #include "connection/tvlink_adapter.h"
 #include "frame/export.h"

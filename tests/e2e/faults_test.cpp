@@ -1,4 +1,4 @@
-// Terminals that misbehave: silent, late, closing, damaging a frame. The
+// Terminals that misbehave: silent, late, closing, damaging a packet. The
 // library must fail within its time-outs, never hang, never take one
 // exchange's answer for another's.
 #include <gtest/gtest.h>
@@ -55,12 +55,12 @@ TEST(Faults, ALateReplyIsNotTakenForTheNextCommands) {
   link.close();
 }
 
-TEST(Faults, ADamagedSerialFrameIsSentAgain) {
+TEST(Faults, ADamagedSerialPacketIsSentAgain) {
   const SerialPort port(3);
-  for (const char* frame : {"0", "1"}) {
-    SCOPED_TRACE(::testing::Message() << "damaged frame " << frame);
+  for (const char* packet : {"0", "1"}) {
+    SCOPED_TRACE(::testing::Message() << "damaged packet " << packet);
     const auto terminal =
-        StartTerminal(Family(8, 2).With(port.PtyFlags()).With({"--corrupt-frame", frame}));
+        StartTerminal(Family(8, 2).With(port.PtyFlags()).With({"--corrupt-packet", packet}));
     EXPECT_EQ(_ConnectSerial(1, port.Number(), 0), 1);
     EXPECT_EQ(MachineFamily(1), 8);
     EXPECT_EQ(_GetInternalFwVer(1), 2);

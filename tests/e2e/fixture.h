@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "relay_server.h"
+#include "relay/relay_server.h"
 #include "tolva.h"
 #include "tolvasim/ready_line.h"
 #include "tvlink.h"

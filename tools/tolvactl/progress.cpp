@@ -45,7 +45,7 @@ Progress::Progress() : start_(std::chrono::steady_clock::now()) {
   active_ = TOLVACTL_ISATTY(TOLVACTL_FILENO(stderr)) != 0;
   if (!active_) return;
   escapes_ = ConsoleTakesEscapes();
-  active_ = _SetTranseiveCallback(reinterpret_cast<intptr_t>(&Progress::OnFrame),
+  active_ = _SetTranseiveCallback(reinterpret_cast<intptr_t>(&Progress::OnPacket),
                                   reinterpret_cast<intptr_t>(this), TVLINK_TRACE_RECEIVED, 0) != 0;
 }
 
@@ -58,9 +58,9 @@ Progress::~Progress() {
   }
 }
 
-void Progress::OnFrame(intptr_t context, int32_t direction, int32_t kind, uint32_t bytes) {
+void Progress::OnPacket(intptr_t context, int32_t direction, int32_t kind, uint32_t bytes) {
   auto* self = reinterpret_cast<Progress*>(context);
-  if (direction != TVLINK_TRACE_DIRECTION_RECEIVED || kind != TVLINK_FRAME_BLOCK) return;
+  if (direction != TVLINK_TRACE_DIRECTION_RECEIVED || kind != TVLINK_PACKET_BLOCK) return;
   self->bytes_ += bytes;
   self->Draw();
 }

@@ -17,7 +17,7 @@ class Progress {
   Progress& operator=(const Progress&) = delete;
 
  private:
-  static void OnFrame(intptr_t context, int32_t direction, int32_t kind, uint32_t bytes);
+  static void OnPacket(intptr_t context, int32_t direction, int32_t kind, uint32_t bytes);
   void Draw();
 
   bool active_ = false;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "host/host_session.h"
+#include "memory_link.h"
 #include "terminal/terminal_session.h"
 #include "wire/bytes.h"
 
@@ -14,8 +15,8 @@ namespace {
 constexpr auto kOpenTime = std::chrono::milliseconds(200);
 constexpr uint8_t kTagFlag = 0x80;
 
-// Writes the input's frames to `link`, then ends it.
-void WriteFrames(std::span<const uint8_t> input, uint32_t tag, Link& link) {
+// Writes the input's packets to `link`, then ends it.
+void WritePackets(std::span<const uint8_t> input, uint32_t tag, Link& link) {
   std::vector<uint8_t> encoded;
   size_t at = 0;
   while (at + 4 <= input.size()) {
@@ -25,9 +26,9 @@ void WriteFrames(std::span<const uint8_t> input, uint32_t tag, Link& link) {
     const auto payload = input.subspan(at + 4, length);
     at += 4 + length;
     const uint32_t sequence = (flags & kTagFlag) ? tag : 0;
-    EncodeFrame(
-        {static_cast<FrameKind>(kind), static_cast<uint8_t>(flags & ~kTagFlag), sequence, 0, 0}, {},
-        payload, encoded);
+    EncodePacket(
+        {static_cast<PacketKind>(kind), static_cast<uint8_t>(flags & ~kTagFlag), sequence, 0, 0},
+        {}, payload, encoded);
     if (link.Write(encoded, Deadline::In(kOpenTime)) != IoStatus::kOk) break;
   }
   link.Shutdown();
@@ -40,7 +41,7 @@ void RunHandshakeInput(std::span<const uint8_t> input) {
   const bool terminal_side = (input[0] & 1) != 0;
   const LinkTraits traits{.reliable = (input[0] & 2) == 0, .segment_bytes = 4096};
   const uint32_t key = Get32(input, 1);
-  const auto frames = input.subspan(5);
+  const auto packets = input.subspan(5);
   auto [host_end, terminal_end] = MakeMemoryPair({traits});
 
   if (terminal_side) {
@@ -48,7 +49,7 @@ void RunHandshakeInput(std::span<const uint8_t> input) {
     options.key = key;
     options.wrong_proof_delay_ms = 0;
     TerminalSession terminal(std::move(terminal_end), options);
-    WriteFrames(frames, 0, *host_end);
+    WritePackets(packets, 0, *host_end);
     if (terminal.Open(Deadline::In(kOpenTime))) {
       Command command;
       terminal.ReceiveCommand(command, 0);
@@ -62,12 +63,12 @@ void RunHandshakeInput(std::span<const uint8_t> input) {
     // The hello first: the answers carry its tag.
     ChannelOptions quick;
     quick.ack_timeout = std::chrono::milliseconds(5);
-    FrameChannel channel(std::move(link), std::move(quick));
-    Frame hello;
+    PacketChannel channel(std::move(link), std::move(quick));
+    Packet hello;
     uint32_t tag = 0;
     if (channel.Receive(hello, Deadline::In(kOpenTime)) == IoStatus::kOk)
       tag = hello.header.sequence;
-    WriteFrames(frames, tag, channel.GetLink());
+    WritePackets(packets, tag, channel.GetLink());
   });
   if (host.Open(key, Deadline::In(kOpenTime)) == OpenStatus::kOk) {
     uint16_t word = 0;

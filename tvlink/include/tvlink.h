@@ -24,25 +24,25 @@
 extern "C" {
 #endif
 
-/* Frame trace hook installed by tvlink_set_callback (see docs/transport.md).
- * direction: TVLINK_TRACE_DIRECTION_*; kind: TVLINK_FRAME_*; bytes: payload
- * bytes of the frame (for a block segment, the block bytes it carries). */
+/* Packet trace hook installed by tvlink_set_callback (see docs/transport.md).
+ * direction: TVLINK_TRACE_DIRECTION_*; kind: TVLINK_PACKET_*; bytes: payload
+ * bytes of the packet (for a block segment, the block bytes it carries). */
 typedef void (*tvlink_trace_fn)(intptr_t context, int32_t direction, int32_t kind, uint32_t bytes);
 
 #define TVLINK_TRACE_DIRECTION_SENT 0
 #define TVLINK_TRACE_DIRECTION_RECEIVED 1
 
-/* Frame kinds as the trace hook reports them (the link-opening and relay
- * frames have kinds 0x10 and up; see docs/transport.md). */
-#define TVLINK_FRAME_COMMAND 1
-#define TVLINK_FRAME_REPLY 2
-#define TVLINK_FRAME_DATA 3
-#define TVLINK_FRAME_BLOCK 4
+/* Packet kinds as the trace hook reports them (the link-opening and relay
+ * packets have kinds 0x10 and up; see docs/transport.md). */
+#define TVLINK_PACKET_COMMAND 1
+#define TVLINK_PACKET_REPLY 2
+#define TVLINK_PACKET_DATA 3
+#define TVLINK_PACKET_BLOCK 4
 
 /* tvlink_set_callback flags (value3); 0 means SENT | RECEIVED. */
 #define TVLINK_TRACE_SENT 0x1
 #define TVLINK_TRACE_RECEIVED 0x2
-#define TVLINK_TRACE_CONTROL 0x4 /* also link-opening, power-on and relay frames */
+#define TVLINK_TRACE_CONTROL 0x4 /* also link-opening, power-on and relay packets */
 
 /* The out value of tvlink_open_p2p and the status of tvlink_prepare_p2p. */
 #define TVLINK_P2P_OK 0
@@ -94,7 +94,7 @@ TVLINK_API int32_t tvlink_close(void);
 TVLINK_API int32_t tvlink_prepare_p2p(uint32_t relay_address, uint16_t port, uint32_t device_id,
                                       int64_t value, intptr_t arg1, intptr_t arg2, intptr_t arg3,
                                       intptr_t arg4, intptr_t arg5, intptr_t arg6);
-/* [28] Installs the frame trace hook (see docs/transport.md). */
+/* [28] Installs the packet trace hook (see docs/transport.md). */
 TVLINK_API int32_t tvlink_set_callback(intptr_t value1, intptr_t value2, intptr_t value3,
                                        intptr_t value4);
 

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <thread>
 
-#include "relay_server.h"
+#include "relay/relay_server.h"
 
 namespace {
 

@@ -2,13 +2,13 @@
 // through the host API the way the terminal library does.
 #pragma once
 
+#include <tvlink.h>
+#include <tvlink/terminal.h>
+
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include "tvlink.h"
-#include "tvlink/terminal.h"
 
 namespace tvlink::testing {
 

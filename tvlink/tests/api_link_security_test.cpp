@@ -1,5 +1,5 @@
 // Keyed links end to end over loopback: mutual proof of the key, sealed
-// traffic that a capture cannot read, frames that someone on the path
+// traffic that a capture cannot read, packets that someone on the path
 // replays, reorders or changes, and the terminal's back-off after wrong
 // proofs.
 #include <gtest/gtest.h>
@@ -152,17 +152,17 @@ TEST(ApiLinkSecurity, KeyedHostRefusesATerminalThatCannotProveTheKey) {
   }
 }
 
-TEST(ApiLinkSecurity, ChangedReplayedOrReorderedFrameFailsTheLink) {
-  // Frames the terminal sends for kGiveBlock: 0 the reply, 1.. the segments.
+TEST(ApiLinkSecurity, ChangedReplayedOrReorderedPacketFailsTheLink) {
+  // Packets the terminal sends for kGiveBlock: 0 the reply, 1.. the segments.
   struct Case {
     const char* what;
     int64_t FaultPlan::*fault;
   };
   const Case cases[] = {
-      {"changed under a good CRC", &FaultPlan::tamper_frame},
-      {"replayed", &FaultPlan::replay_frame},
-      {"reordered", &FaultPlan::swap_frame},
-      {"damaged", &FaultPlan::corrupt_frame},
+      {"changed under a good CRC", &FaultPlan::tamper_packet},
+      {"replayed", &FaultPlan::replay_packet},
+      {"reordered", &FaultPlan::swap_packet},
+      {"damaged", &FaultPlan::corrupt_packet},
   };
   constexpr uint32_t kBytes = 200000;
   for (const Case& c : cases) {

@@ -7,7 +7,7 @@
 
 #include "api_fixture.h"
 #include "link/net.h"
-#include "relay_server.h"
+#include "relay/relay_server.h"
 
 namespace tvlink::testing {
 namespace {

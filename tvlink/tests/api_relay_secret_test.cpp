@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "api_fixture.h"
-#include "relay_server.h"
+#include "relay/relay_server.h"
 
 namespace tvlink::testing {
 namespace {

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "api_fixture.h"
-#include "relay_server.h"
+#include "relay/relay_server.h"
 
 namespace tvlink::testing {
 namespace {

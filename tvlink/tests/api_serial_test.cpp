@@ -62,9 +62,9 @@ TEST_F(ApiSerial, ANewHostOpensTheLineAgain) {
   tvlink_close();
 }
 
-TEST_F(ApiSerial, DamagedFramesAreSentAgain) {
+TEST_F(ApiSerial, DamagedPacketsAreSentAgain) {
   ListenOptions options;
-  options.faults.corrupt_frame = 0;  // the reply to the first command
+  options.faults.corrupt_packet = 0;  // the reply to the first command
   Start(options);
   tvlink_select_machine(33);
   ASSERT_EQ(tvlink_open_serial(3, 0), 1);
@@ -76,7 +76,7 @@ TEST_F(ApiSerial, DamagedFramesAreSentAgain) {
 
 TEST_F(ApiSerial, BlockWithADamagedSegmentArrivesWhole) {
   ListenOptions options;
-  options.faults.corrupt_frame = 3;  // reply, then segments 0, 1, [2], ...
+  options.faults.corrupt_packet = 3;  // reply, then segments 0, 1, [2], ...
   Start(options);
   tvlink_select_machine(34);
   ASSERT_EQ(tvlink_open_serial(3, 0), 1);

@@ -61,7 +61,7 @@ TEST(ApiTcp, KeyMustMatch) {
 
 TEST(ApiTcp, SilentTerminalFailsWithinTheTimeOut) {
   ListenOptions options;
-  options.faults.silent_after_frames = 0;
+  options.faults.silent_after_packets = 0;
   auto terminal = StartTcpTerminal(options);
   ASSERT_NE(OpenTcp(3, terminal->Port()), 0);
   ASSERT_EQ(tvlink_send_command(kIdentify, 1, 0, 5000), 1);
@@ -98,7 +98,7 @@ TEST(ApiTcp, TwoThreadsRunExchangesOnTwoMachinesAtOnce) {
     }
     for (uint32_t i = 0; i < 300; ++i) {
       uint32_t value = 0;
-      // Every other exchange carries a block, so frames of both links overlap.
+      // Every other exchange carries a block, so packets of both links overlap.
       if (i % 2) {
         std::vector<uint8_t> block(1000 + i);
         if (!Exchange(kGiveBlock, uint32_t(block.size()), value) ||
@@ -203,14 +203,14 @@ TEST(ApiTcp, VanishedTerminalFailsABlockAtOnce) {
   CloseMachine(8);
 }
 
-TEST(ApiTcp, DamagedFrameFailsTheReceive) {
+TEST(ApiTcp, DamagedPacketFailsTheReceive) {
   ListenOptions options;
-  options.faults.corrupt_frame = 0;
+  options.faults.corrupt_packet = 0;
   auto terminal = StartTcpTerminal(options);
   ASSERT_NE(OpenTcp(9, terminal->Port()), 0);
   uint32_t value = 0;
   EXPECT_FALSE(Exchange(kIdentify, 0, value, 1000));
-  ASSERT_TRUE(Exchange(kEcho, 3, value));  // only that one frame was damaged
+  ASSERT_TRUE(Exchange(kEcho, 3, value));  // only that one packet was damaged
   EXPECT_EQ(value, 3u);
   CloseMachine(9);
 }
@@ -247,7 +247,7 @@ struct Recorder {
   }
 };
 
-TEST(ApiTcp, TraceHookSeesEveryExchangeFrame) {
+TEST(ApiTcp, TraceHookSeesEveryExchangePacket) {
   auto terminal = StartTcpTerminal();
   Recorder recorder;
   ASSERT_EQ(tvlink_set_callback(reinterpret_cast<intptr_t>(&Recorder::Hook),
@@ -261,10 +261,10 @@ TEST(ApiTcp, TraceHookSeesEveryExchangeFrame) {
   CloseMachine(13);
   ASSERT_EQ(tvlink_set_callback(0, 0, 0, 0), 1);
   const std::vector<Seen> expected = {
-      {TVLINK_TRACE_DIRECTION_SENT, TVLINK_FRAME_COMMAND, 8},
-      {TVLINK_TRACE_DIRECTION_RECEIVED, TVLINK_FRAME_REPLY, 8},
-      {TVLINK_TRACE_DIRECTION_RECEIVED, TVLINK_FRAME_BLOCK, 65536},
-      {TVLINK_TRACE_DIRECTION_RECEIVED, TVLINK_FRAME_BLOCK, 70000 - 65536},
+      {TVLINK_TRACE_DIRECTION_SENT, TVLINK_PACKET_COMMAND, 8},
+      {TVLINK_TRACE_DIRECTION_RECEIVED, TVLINK_PACKET_REPLY, 8},
+      {TVLINK_TRACE_DIRECTION_RECEIVED, TVLINK_PACKET_BLOCK, 65536},
+      {TVLINK_TRACE_DIRECTION_RECEIVED, TVLINK_PACKET_BLOCK, 70000 - 65536},
   };
   EXPECT_EQ(recorder.seen, expected);
 }
@@ -284,7 +284,7 @@ TEST(ApiTcp, TraceHookFlags) {
   ASSERT_NE(OpenTcp(14, terminal->Port()), 0);
   CloseMachine(14);
   tvlink_set_callback(0, 0, 0, 0);
-  // Received only, opening frames included: the terminal's welcome.
+  // Received only, opening packets included: the terminal's welcome.
   const std::vector<Seen> expected = {{TVLINK_TRACE_DIRECTION_RECEIVED, 0x13, 0}};
   EXPECT_EQ(recorder.seen, expected);
 }

@@ -13,13 +13,13 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-// Side byte, key, then frames: kind, flags (0x80: the host's tag), length u16, payload.
-Bytes Input(uint8_t side, uint32_t key, std::initializer_list<Bytes> frames) {
+// Side byte, key, then packets: kind, flags (0x80: the host's tag), length u16, payload.
+Bytes Input(uint8_t side, uint32_t key, std::initializer_list<Bytes> packets) {
   Bytes out = {side, uint8_t(key), uint8_t(key >> 8), uint8_t(key >> 16), uint8_t(key >> 24)};
-  for (const Bytes& f : frames) out.insert(out.end(), f.begin(), f.end());
+  for (const Bytes& f : packets) out.insert(out.end(), f.begin(), f.end());
   return out;
 }
-Bytes Frame(uint8_t kind, uint8_t flags, const Bytes& payload) {
+Bytes Packet(uint8_t kind, uint8_t flags, const Bytes& payload) {
   Bytes out;
   out.reserve(4 + payload.size());
   for (uint8_t b : {kind, flags, uint8_t(payload.size()), uint8_t(payload.size() >> 8)}) {
@@ -39,23 +39,23 @@ std::vector<Bytes> Seeds() {
   old_hello[1] = old_hello[2] = old_hello[3] = 0;
   return {
       // To the host: a keyless welcome, a challenge, a low-order key, a
-      // welcome with a proof, a refusal, sealed frames after a welcome.
-      Input(0, 0, {Frame(0x13, 0x80, {})}),
-      Input(0, 5, {Frame(0x13, 0x80, {})}),
-      Input(0, 5, {Frame(0x11, 0x80, Filled(48, 0x42)), Frame(0x13, 0x80, Filled(32, 7))}),
-      Input(0, 5, {Frame(0x11, 0x80, Filled(48, 0x00))}),
-      Input(0, 5, {Frame(0x11, 0x80, Filled(47, 0x42))}),
-      Input(0, 5, {Frame(0x14, 0x80, {1, 0, 0, 0})}),
-      Input(0, 0, {Frame(0x13, 0x80, {}), Frame(0x02, 0x82, Filled(24, 9))}),
-      Input(2, 5, {Frame(0x11, 0x80, Filled(48, 0x42)), Frame(0x13, 0x80, Filled(32, 7))}),
+      // welcome with a proof, a refusal, sealed packets after a welcome.
+      Input(0, 0, {Packet(0x13, 0x80, {})}),
+      Input(0, 5, {Packet(0x13, 0x80, {})}),
+      Input(0, 5, {Packet(0x11, 0x80, Filled(48, 0x42)), Packet(0x13, 0x80, Filled(32, 7))}),
+      Input(0, 5, {Packet(0x11, 0x80, Filled(48, 0x00))}),
+      Input(0, 5, {Packet(0x11, 0x80, Filled(47, 0x42))}),
+      Input(0, 5, {Packet(0x14, 0x80, {1, 0, 0, 0})}),
+      Input(0, 0, {Packet(0x13, 0x80, {}), Packet(0x02, 0x82, Filled(24, 9))}),
+      Input(2, 5, {Packet(0x11, 0x80, Filled(48, 0x42)), Packet(0x13, 0x80, Filled(32, 7))}),
       // To the terminal: hellos of both versions and sizes, a response with
-      // and without a hello, a sealed frame, a second hello.
-      Input(1, 5, {Frame(0x10, 0, hello), Frame(0x12, 0, Filled(32, 1))}),
-      Input(1, 5, {Frame(0x12, 0, Filled(32, 1))}),
-      Input(1, 0, {Frame(0x10, 0, old_hello)}),
-      Input(1, 0, {Frame(0x10, 0, hello), Frame(0x01, 0x02, Filled(24, 1))}),
-      Input(1, 5, {Frame(0x10, 0, Bytes(hello.begin(), hello.begin() + 20))}),
-      Input(3, 5, {Frame(0x10, 0, hello), Frame(0x12, 0, Filled(31, 1)), Frame(0x10, 0, hello)}),
+      // and without a hello, a sealed packet, a second hello.
+      Input(1, 5, {Packet(0x10, 0, hello), Packet(0x12, 0, Filled(32, 1))}),
+      Input(1, 5, {Packet(0x12, 0, Filled(32, 1))}),
+      Input(1, 0, {Packet(0x10, 0, old_hello)}),
+      Input(1, 0, {Packet(0x10, 0, hello), Packet(0x01, 0x02, Filled(24, 1))}),
+      Input(1, 5, {Packet(0x10, 0, Bytes(hello.begin(), hello.begin() + 20))}),
+      Input(3, 5, {Packet(0x10, 0, hello), Packet(0x12, 0, Filled(31, 1)), Packet(0x10, 0, hello)}),
   };
 }
 

@@ -2,8 +2,7 @@
  * of every operation, so a C++-only construct, a changed signature or a
  * missing export fails the build. */
 #include <stdio.h>
-
-#include "tvlink.h"
+#include <tvlink.h>
 
 static void Trace(intptr_t context, int32_t direction, int32_t kind, uint32_t bytes) {
   (void)context;

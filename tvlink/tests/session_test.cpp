@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "host/host_session.h"
+#include "memory_link.h"
 #include "terminal/terminal_session.h"
 
 namespace tvlink {

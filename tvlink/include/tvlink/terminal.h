@@ -19,19 +19,19 @@ struct Command {
 };
 
 // Misbehaviour on cue, for tests. -1 leaves a switch off. Counts run per
-// host link (per session). "Frames" are the exchange frames the terminal
-// sends: replies, data and block segments (the link-opening frames and serial
+// host link (per session). "Packets" are the exchange packets the terminal
+// sends: replies, data and block segments (the link-opening packets and serial
 // acknowledgements are not counted; a serial retransmission is the same
-// frame). Bytes count everything the terminal writes, opening frames included.
+// packet). Bytes count everything the terminal writes, opening packets included.
 struct FaultPlan {
-  int64_t silent_after_frames = -1;  // send nothing more once this many frames were sent
-  int64_t close_after_bytes = -1;    // drop the link once this many bytes were sent
-  int64_t corrupt_frame = -1;        // damage the frame with this 0-based index once
-  int32_t reply_delay_ms = 0;        // hold every reply this long before sending it
-  // On a link that a path attacker could touch (frames as above):
-  int64_t replay_frame = -1;  // write this frame's bytes a second time, at once
-  int64_t swap_frame = -1;    // hold this frame back and write it after the next one
-  int64_t tamper_frame = -1;  // change one payload byte and fix the CRC to match
+  int64_t silent_after_packets = -1;  // send nothing more once this many packets were sent
+  int64_t close_after_bytes = -1;     // drop the link once this many bytes were sent
+  int64_t corrupt_packet = -1;        // damage the packet with this 0-based index once
+  int32_t reply_delay_ms = 0;         // hold every reply this long before sending it
+  // On a link that a path attacker could touch (packets as above):
+  int64_t replay_packet = -1;  // write this packet's bytes a second time, at once
+  int64_t swap_packet = -1;    // hold this packet back and write it after the next one
+  int64_t tamper_packet = -1;  // change one payload byte and fix the CRC to match
   // An impostor that does not know the key: it welcomes whatever proof a host
   // sends and proves a key of its own (the terminal's `key`) in return.
   bool accept_any_proof = false;
@@ -41,7 +41,7 @@ struct FaultPlan {
 // link fails or the time-out (ms; -1 waits for ever) passes, and returns
 // false in the last two cases. Replies and data sent answer the command last
 // received (they carry its sequence number back). A receive asks for an
-// exact byte count: a frame of another kind or size fails it.
+// exact byte count: a packet of another kind or size fails it.
 class TerminalLink {
  public:
   virtual ~TerminalLink() = default;

@@ -1,6 +1,6 @@
-// AES-256-GCM under one key, for sealing the frames of a keyed link: OpenSSL
+// AES-256-GCM under one key, for sealing the packets of a keyed link: OpenSSL
 // libcrypto on Linux, BCrypt on Windows. The key is set up once per link and
-// direction; each frame brings its own nonce.
+// direction; each packet brings its own nonce.
 #pragma once
 
 #include <array>

@@ -1,10 +1,10 @@
 #include <openssl/evp.h>
 
-#include "aead.h"
+#include "auth/aead.h"
 
 namespace tvlink {
 
-// One context per direction, keyed once: each frame only sets its nonce.
+// One context per direction, keyed once: each packet only sets its nonce.
 struct AeadKey::Impl {
   EVP_CIPHER_CTX* encrypt = nullptr;
   EVP_CIPHER_CTX* decrypt = nullptr;

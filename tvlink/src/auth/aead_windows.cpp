@@ -4,11 +4,11 @@
 
 #include <cstring>
 
-#include "aead.h"
+#include "auth/aead.h"
 
 namespace tvlink {
 
-// The key object is built once; BCrypt takes each frame's nonce, associated
+// The key object is built once; BCrypt takes each packet's nonce, associated
 // data and tag in the mode info of the call.
 struct AeadKey::Impl {
   BCRYPT_ALG_HANDLE algorithm = nullptr;

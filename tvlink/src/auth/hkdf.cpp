@@ -1,4 +1,4 @@
-#include "hkdf.h"
+#include "auth/hkdf.h"
 
 #include <algorithm>
 #include <vector>

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <span>
 
-#include "crypto.h"
+#include "auth/crypto.h"
 
 namespace tvlink {
 

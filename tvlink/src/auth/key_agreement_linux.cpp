@@ -3,8 +3,8 @@
 
 #include <memory>
 
-#include "crypto.h"
-#include "key_agreement.h"
+#include "auth/crypto.h"
+#include "auth/key_agreement.h"
 
 namespace tvlink {
 namespace {

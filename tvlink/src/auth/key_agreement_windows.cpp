@@ -2,9 +2,9 @@
 // generator.
 #include <cstring>
 
-#include "crypto.h"
-#include "key_agreement.h"
-#include "x25519.h"
+#include "auth/crypto.h"
+#include "auth/key_agreement.h"
+#include "auth/x25519.h"
 
 namespace tvlink {
 

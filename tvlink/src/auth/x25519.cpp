@@ -1,4 +1,4 @@
-#include "x25519.h"
+#include "auth/x25519.h"
 
 #include <cstring>
 

@@ -1,12 +1,13 @@
 // The exported operations. Each one is an exception firewall: nothing C++
 // leaves the library; a failure is the result 0.
+#include <tvlink.h>
+
 #include <cstring>
 
-#include "open.h"
-#include "registry.h"
-#include "settings.h"
-#include "trace.h"
-#include "tvlink.h"
+#include "host/open.h"
+#include "host/registry.h"
+#include "host/settings.h"
+#include "host/trace.h"
 
 namespace tvlink {
 namespace {

@@ -1,9 +1,9 @@
-#include "host_session.h"
+#include "host/host_session.h"
 
 #include <algorithm>
 
-#include "settings.h"
-#include "trace.h"
+#include "host/settings.h"
+#include "host/trace.h"
 #include "wire/bytes.h"
 #include "wire/exchange.h"
 #include "wire/handshake.h"
@@ -21,7 +21,7 @@ HostSession::HostSession(std::unique_ptr<Link> link)
                    .ack_timeout = SettingMs("TVLINK_SERIAL_ACK_MS", std::chrono::milliseconds(100)),
                    .max_attempts = 8,
                    .gap = std::chrono::milliseconds(50),
-                   .observer = TraceFrame}) {}
+                   .observer = TracePacket}) {}
 
 OpenStatus HostSession::Open(uint32_t key, Deadline deadline) {
   Transcript transcript;
@@ -43,55 +43,56 @@ OpenStatus HostSession::Open(uint32_t key, Deadline deadline) {
 OpenStatus HostSession::Handshake(uint32_t key, uint32_t tag, std::span<const uint8_t> hello,
                                   const EphemeralKey& own, Transcript& transcript,
                                   Deadline deadline) {
-  if (channel_.Send(FrameKind::kHello, tag, hello, deadline) != IoStatus::kOk) {
+  if (channel_.Send(PacketKind::kHello, tag, hello, deadline) != IoStatus::kOk) {
     return OpenStatus::kNoAnswer;
   }
   LinkSecrets secrets;
   bool challenged = false;
   for (;;) {
-    Frame frame;
-    const IoStatus s = channel_.Receive(frame, deadline);
+    Packet packet;
+    const IoStatus s = channel_.Receive(packet, deadline);
     if (s == IoStatus::kDamaged) continue;
     if (s != IoStatus::kOk) return OpenStatus::kNoAnswer;
-    if (frame.header.sequence != tag) continue;
-    switch (frame.header.kind) {
-      case FrameKind::kWelcome:
+    if (packet.header.sequence != tag) continue;
+    switch (packet.header.kind) {
+      case PacketKind::kWelcome:
         if (!challenged) {
           // The terminal says it has no key. A host with a key takes that
           // only when told to: anything that answers first could say so.
-          if (!frame.payload.empty()) return OpenStatus::kProtocol;
+          if (!packet.payload.empty()) return OpenStatus::kProtocol;
           return key == 0 || AllowKeyless() ? OpenStatus::kOk : OpenStatus::kKeyRefused;
         }
         // The terminal proves the key in turn; a terminal that cannot is
         // not the terminal.
-        if (!SameMac(secrets.terminal_proof, frame.payload)) return OpenStatus::kKeyRefused;
-        if (auto sealer = FrameSealer::Create(secrets.host_to_terminal, secrets.terminal_to_host)) {
+        if (!SameMac(secrets.terminal_proof, packet.payload)) return OpenStatus::kKeyRefused;
+        if (auto sealer =
+                PacketSealer::Create(secrets.host_to_terminal, secrets.terminal_to_host)) {
           channel_.StartSealing(std::move(sealer));
           return OpenStatus::kOk;
         }
         return OpenStatus::kProtocol;
-      case FrameKind::kChallenge: {
+      case PacketKind::kChallenge: {
         if (challenged) break;
         if (key == 0) return OpenStatus::kKeyRefused;  // we have no key to answer with
-        if (frame.payload.size() != kChallengePayload) return OpenStatus::kProtocol;
-        std::copy_n(frame.payload.begin(), kNonceBytes, transcript.terminal_nonce.begin());
-        std::copy_n(frame.payload.begin() + kNonceBytes, kX25519Bytes,
+        if (packet.payload.size() != kChallengePayload) return OpenStatus::kProtocol;
+        std::copy_n(packet.payload.begin(), kNonceBytes, transcript.terminal_nonce.begin());
+        std::copy_n(packet.payload.begin() + kNonceBytes, kX25519Bytes,
                     transcript.terminal_public.begin());
         X25519Key shared;
         const bool agreed = AgreeX25519(own.secret, transcript.terminal_public, shared);
         const bool derived = agreed && DeriveLinkSecrets(key, shared, transcript, secrets);
         Wipe(shared);
         if (!derived) return OpenStatus::kProtocol;
-        if (channel_.Send(FrameKind::kResponse, tag, secrets.host_proof, deadline) !=
+        if (channel_.Send(PacketKind::kResponse, tag, secrets.host_proof, deadline) !=
             IoStatus::kOk) {
           return OpenStatus::kNoAnswer;
         }
         challenged = true;
         break;
       }
-      case FrameKind::kRefused:
-        if (frame.payload.size() == 4 &&
-            Get32(frame.payload, 0) == static_cast<uint32_t>(RefusedReason::kKey)) {
+      case PacketKind::kRefused:
+        if (packet.payload.size() == 4 &&
+            Get32(packet.payload, 0) == static_cast<uint32_t>(RefusedReason::kKey)) {
           return OpenStatus::kKeyRefused;
         }
         return OpenStatus::kProtocol;
@@ -105,11 +106,11 @@ bool HostSession::SendCommand(uint16_t code, uint16_t sub_code, uint32_t paramet
                               int32_t timeout_ms) {
   sequence_ = next_sequence_++;
   if (next_sequence_ == 0) next_sequence_ = 1;
-  return channel_.Send(FrameKind::kCommand, sequence_, PackCommand(code, sub_code, parameter),
+  return channel_.Send(PacketKind::kCommand, sequence_, PackCommand(code, sub_code, parameter),
                        ReceiveDeadline(timeout_ms)) == IoStatus::kOk;
 }
 
-IoStatus HostSession::NextAnswer(Frame& out, Deadline deadline) {
+IoStatus HostSession::NextAnswer(Packet& out, Deadline deadline) {
   if (sequence_ == 0) return IoStatus::kError;  // nothing was asked
   for (;;) {
     const IoStatus s = channel_.Receive(out, deadline);
@@ -121,23 +122,24 @@ IoStatus HostSession::NextAnswer(Frame& out, Deadline deadline) {
 }
 
 bool HostSession::ReceiveReply(uint16_t& word, uint32_t& value, int32_t timeout_ms) {
-  Frame frame;
-  if (NextAnswer(frame, ReceiveDeadline(timeout_ms)) != IoStatus::kOk) return false;
-  if (frame.header.kind != FrameKind::kReply) return false;
-  return UnpackReply(frame.payload, word, value);
+  Packet packet;
+  if (NextAnswer(packet, ReceiveDeadline(timeout_ms)) != IoStatus::kOk) return false;
+  if (packet.header.kind != PacketKind::kReply) return false;
+  return UnpackReply(packet.payload, word, value);
 }
 
 bool HostSession::SendData(std::span<const uint8_t> bytes) {
   if (sequence_ == 0 || bytes.size() > kMaxDataBytes) return false;
-  return channel_.Send(FrameKind::kData, sequence_, bytes, Deadline::In(SendTimeout())) ==
+  return channel_.Send(PacketKind::kData, sequence_, bytes, Deadline::In(SendTimeout())) ==
          IoStatus::kOk;
 }
 
 bool HostSession::ReceiveData(std::span<uint8_t> bytes, int32_t timeout_ms) {
-  Frame frame;
-  if (NextAnswer(frame, ReceiveDeadline(timeout_ms)) != IoStatus::kOk) return false;
-  if (frame.header.kind != FrameKind::kData || frame.payload.size() != bytes.size()) return false;
-  std::copy(frame.payload.begin(), frame.payload.end(), bytes.begin());
+  Packet packet;
+  if (NextAnswer(packet, ReceiveDeadline(timeout_ms)) != IoStatus::kOk) return false;
+  if (packet.header.kind != PacketKind::kData || packet.payload.size() != bytes.size())
+    return false;
+  std::copy(packet.payload.begin(), packet.payload.end(), bytes.begin());
   return true;
 }
 
@@ -149,13 +151,13 @@ bool HostSession::SendBlock(std::span<const uint8_t> bytes) {
 
 bool HostSession::ReceiveBlock(std::span<uint8_t> bytes, int32_t timeout_ms) {
   BlockAssembler assembler(bytes);
-  Frame frame;  // one for every segment: its payload buffer is reused
+  Packet packet;  // one for every segment: its payload buffer is reused
   for (;;) {
     // The time-out bounds each wait for the next segment, so a long block
     // that keeps arriving is never cut off, and a silent peer still fails it.
-    if (NextAnswer(frame, ReceiveDeadline(timeout_ms)) != IoStatus::kOk) return false;
-    if (frame.header.kind != FrameKind::kBlock) return false;
-    switch (assembler.Add(frame)) {
+    if (NextAnswer(packet, ReceiveDeadline(timeout_ms)) != IoStatus::kOk) return false;
+    if (packet.header.kind != PacketKind::kBlock) return false;
+    switch (assembler.Add(packet)) {
       case BlockAssembler::Step::kDone:
         return true;
       case BlockAssembler::Step::kMore:
@@ -167,7 +169,7 @@ bool HostSession::ReceiveBlock(std::span<uint8_t> bytes, int32_t timeout_ms) {
 }
 
 bool HostSession::SendPowerOn() {
-  return channel_.Send(FrameKind::kPowerOn, 0, {}, Deadline::In(SendTimeout())) == IoStatus::kOk;
+  return channel_.Send(PacketKind::kPowerOn, 0, {}, Deadline::In(SendTimeout())) == IoStatus::kOk;
 }
 
 }  // namespace tvlink

@@ -5,7 +5,7 @@
 // unread. Data and blocks the host sends carry it too.
 //
 // The owner locks Mutex() around every call, so that two threads sharing a
-// machine number take turns instead of mixing frames.
+// machine number take turns instead of mixing packets.
 #pragma once
 
 #include <cstdint>
@@ -13,8 +13,8 @@
 #include <mutex>
 #include <span>
 
-#include "wire/frame_channel.h"
 #include "wire/handshake.h"
+#include "wire/packet_channel.h"
 #include "wire/relay_protocol.h"
 
 namespace tvlink {
@@ -37,16 +37,16 @@ class HostSession {
   // Any thread: ends the link; a call blocked on it returns at once.
   void Shutdown() { channel_.Shutdown(); }
   std::mutex& Mutex() { return mutex_; }
-  FrameChannel& Channel() { return channel_; }
+  PacketChannel& Channel() { return channel_; }
 
  private:
   OpenStatus Handshake(uint32_t key, uint32_t tag, std::span<const uint8_t> hello,
                        const EphemeralKey& own, Transcript& transcript, Deadline deadline);
-  // The next exchange frame that answers the current command.
-  IoStatus NextAnswer(Frame& out, Deadline deadline);
+  // The next exchange packet that answers the current command.
+  IoStatus NextAnswer(Packet& out, Deadline deadline);
 
   std::mutex mutex_;
-  FrameChannel channel_;
+  PacketChannel channel_;
   uint32_t next_sequence_ = 1;
   uint32_t sequence_ = 0;  // of the command last sent; 0 before the first
 };

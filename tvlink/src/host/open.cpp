@@ -1,12 +1,12 @@
-#include "open.h"
+#include "host/open.h"
 
 #include <cstdlib>
 
+#include "host/settings.h"
+#include "host/trace.h"
 #include "link/net.h"
 #include "link/serial_link.h"
 #include "link/tcp_link.h"
-#include "settings.h"
-#include "trace.h"
 #include "wire/bytes.h"
 
 namespace tvlink {
@@ -21,15 +21,15 @@ Opened OpenOver(std::unique_ptr<Link> link, uint32_t key, Deadline deadline) {
 
 // Sends one relay request and reads its RESULT; the payload of RESULT is
 // left in `result`.
-OpenStatus RelayRequest(FrameChannel& channel, FrameKind kind, std::span<const uint8_t> payload,
-                        Deadline deadline, Frame& result) {
+OpenStatus RelayRequest(PacketChannel& channel, PacketKind kind, std::span<const uint8_t> payload,
+                        Deadline deadline, Packet& result) {
   if (channel.Send(kind, 0, payload, deadline) != IoStatus::kOk) {
     return OpenStatus::kRelayUnreachable;
   }
   const IoStatus s = channel.Receive(result, deadline);
   if (s == IoStatus::kTimeout) return OpenStatus::kNoAnswer;
   if (s != IoStatus::kOk) return OpenStatus::kRelayUnreachable;
-  if (result.header.kind != FrameKind::kRelayResult || result.payload.size() < 4) {
+  if (result.header.kind != PacketKind::kRelayResult || result.payload.size() < 4) {
     return OpenStatus::kProtocol;
   }
   return static_cast<OpenStatus>(Get32(result.payload, 0));
@@ -83,9 +83,9 @@ Opened OpenRelaySession(uint32_t relay_address, uint16_t port, uint32_t device_i
   auto session = std::make_shared<HostSession>(std::move(link));
   uint8_t id[4];
   Put32(id, device_id);
-  Frame result;
+  Packet result;
   const OpenStatus relayed =
-      RelayRequest(session->Channel(), FrameKind::kRelayConnect, id, deadline, result);
+      RelayRequest(session->Channel(), PacketKind::kRelayConnect, id, deadline, result);
   if (relayed != OpenStatus::kOk) return {relayed, nullptr};
   // From here the relay only copies bytes: the key check is end to end.
   const OpenStatus status = session->Open(key, deadline);
@@ -99,13 +99,13 @@ RelayQuery QueryRelay(uint32_t relay_address, uint16_t port, uint32_t device_id,
   const Deadline deadline = Deadline::In(timeout);
   std::unique_ptr<Link> link;
   if (ConnectTcp(relay_address, port, deadline, link) != IoStatus::kOk) return {};
-  FrameChannel channel(std::move(link), {.observer = TraceFrame});
+  PacketChannel channel(std::move(link), {.observer = TracePacket});
   uint8_t id[4];
   Put32(id, device_id);
-  Frame result;
+  Packet result;
   RelayQuery query;
-  query.status = RelayRequest(channel, FrameKind::kRelayQuery, id, deadline, result);
-  if (result.header.kind == FrameKind::kRelayResult && result.payload.size() >= 8) {
+  query.status = RelayRequest(channel, PacketKind::kRelayQuery, id, deadline, result);
+  if (result.header.kind == PacketKind::kRelayResult && result.payload.size() >= 8) {
     query.devices = Get32(result.payload, 4);
   }
   query.round_trip_ms = static_cast<int32_t>(

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "host_session.h"
+#include "host/host_session.h"
 
 namespace tvlink {
 

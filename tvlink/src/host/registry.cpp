@@ -1,6 +1,6 @@
-#include "registry.h"
+#include "host/registry.h"
 
-#include "tvlink.h"
+#include <tvlink.h>
 
 namespace tvlink {
 

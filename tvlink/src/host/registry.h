@@ -10,7 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "host_session.h"
+#include "host/host_session.h"
 
 namespace tvlink {
 

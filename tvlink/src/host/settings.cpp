@@ -1,6 +1,8 @@
-#include "settings.h"
+#include "host/settings.h"
 
 #include <cstdlib>
+
+#include "link/serial_link.h"
 
 namespace tvlink {
 
@@ -39,12 +41,7 @@ void ReplaceAll(std::string& text, const std::string& from, const std::string& t
 }  // namespace
 
 std::string SerialPath(int port) {
-#ifdef _WIN32
-  const std::string fallback = "\\\\.\\COM{n}";
-#else
-  const std::string fallback = "/dev/ttyS{n-1}";
-#endif
-  std::string path = Setting("TOLVA_SERIAL_PATTERN", fallback);
+  std::string path = Setting("TOLVA_SERIAL_PATTERN", kDefaultSerialPattern);
   ReplaceAll(path, "{n-1}", std::to_string(port - 1));
   ReplaceAll(path, "{n}", std::to_string(port));
   return path;

@@ -1,4 +1,4 @@
-#include "trace.h"
+#include "host/trace.h"
 
 #include <mutex>
 
@@ -32,7 +32,7 @@ bool InstallTrace(tvlink_trace_fn fn, intptr_t context, intptr_t flags, intptr_t
   return true;
 }
 
-void TraceFrame(Direction direction, const FrameHeader& header) {
+void TracePacket(Direction direction, const PacketHeader& header) {
   Hook hook;
   {
     std::lock_guard lock(HookMutex());
@@ -44,7 +44,7 @@ void TraceFrame(Direction direction, const FrameHeader& header) {
   if (!IsExchangeKind(header.kind) && !(hook.flags & TVLINK_TRACE_CONTROL)) return;
   // Block segments count the block's bytes, not the segment header.
   uint32_t bytes = header.length;
-  if (header.kind == FrameKind::kBlock && bytes >= kBlockSegmentHeader)
+  if (header.kind == PacketKind::kBlock && bytes >= kBlockSegmentHeader)
     bytes -= kBlockSegmentHeader;
   hook.fn(hook.context, static_cast<int32_t>(direction), static_cast<int32_t>(header.kind), bytes);
 }

@@ -1,16 +1,17 @@
-// The process-wide frame trace hook of tvlink_set_callback.
+// The process-wide packet trace hook of tvlink_set_callback.
 #pragma once
+
+#include <tvlink.h>
 
 #include <cstdint>
 
-#include "tvlink.h"
-#include "wire/frame_channel.h"
+#include "wire/packet_channel.h"
 
 namespace tvlink {
 
 // False for an invalid flags or reserved value.
 bool InstallTrace(tvlink_trace_fn fn, intptr_t context, intptr_t flags, intptr_t reserved);
-// Reports one frame to the hook, if installed and the flags want it.
-void TraceFrame(Direction direction, const FrameHeader& header);
+// Reports one packet to the hook, if installed and the flags want it.
+void TracePacket(Direction direction, const PacketHeader& header);
 
 }  // namespace tvlink

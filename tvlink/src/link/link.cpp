@@ -1,4 +1,4 @@
-#include "link.h"
+#include "link/link.h"
 
 namespace tvlink {
 
@@ -13,7 +13,7 @@ const char* IoStatusName(IoStatus status) {
     case IoStatus::kError:
       return "error";
     case IoStatus::kDamaged:
-      return "damaged frame";
+      return "damaged packet";
   }
   return "?";
 }

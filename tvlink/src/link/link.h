@@ -1,5 +1,5 @@
 // The link: a byte stream to one peer. Every kind (TCP, serial, relay, the
-// in-memory pair of the tests) implements this one interface; the frame
+// in-memory pair of the tests) implements this one interface; the packet
 // channel above it knows nothing of the kind except its LinkTraits.
 //
 // Contract, per operation:
@@ -35,7 +35,7 @@
 #include <string>
 #include <utility>
 
-#include "deadline.h"
+#include "link/deadline.h"
 
 namespace tvlink {
 
@@ -44,7 +44,7 @@ enum class IoStatus { kOk, kTimeout, kClosed, kError, kDamaged };
 const char* IoStatusName(IoStatus status);
 
 struct LinkTraits {
-  // False for serial lines: bytes may be lost or damaged, so frames are
+  // False for serial lines: bytes may be lost or damaged, so packets are
   // acknowledged and retransmitted.
   bool reliable = true;
   // Data bytes per block segment.
@@ -59,15 +59,5 @@ class Link {
   virtual void Shutdown() = 0;
   virtual LinkTraits Traits() const = 0;
 };
-
-// Two in-memory links joined back to back, for unit tests. `traits` says how
-// the channel above should treat them (unreliable pairs exercise the serial
-// acknowledgement without a device). Bytes written before one end shuts down
-// stay readable at the other, as on a socket.
-struct MemoryPairOptions {
-  LinkTraits traits;
-};
-std::pair<std::unique_ptr<Link>, std::unique_ptr<Link>> MakeMemoryPair(
-    MemoryPairOptions options = {});
 
 }  // namespace tvlink

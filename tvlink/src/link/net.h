@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
-#include "deadline.h"
-#include "link.h"
+#include "link/deadline.h"
+#include "link/link.h"
 
 namespace tvlink::net {
 

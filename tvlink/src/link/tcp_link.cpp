@@ -1,4 +1,4 @@
-#include "tcp_link.h"
+#include "link/tcp_link.h"
 
 #include <atomic>
 

@@ -4,8 +4,8 @@
 
 #include <memory>
 
-#include "link.h"
-#include "net.h"
+#include "link/link.h"
+#include "link/net.h"
 
 namespace tvlink {
 

@@ -1,10 +1,10 @@
-#include "fault_link.h"
+#include "terminal/fault_link.h"
 
 #include <vector>
 
 #include "wire/bytes.h"
 #include "wire/crc32.h"
-#include "wire/frame.h"
+#include "wire/packet.h"
 
 namespace tvlink {
 namespace {
@@ -17,22 +17,22 @@ class FaultLink final : public Link {
   IoStatus Write(std::span<const uint8_t> bytes, Deadline deadline) override {
     if (silent_) return IoStatus::kOk;
     std::vector<uint8_t> damaged;
-    if (bytes.size() >= kHeaderSize && IsExchangeKind(static_cast<FrameKind>(bytes[2])) &&
+    if (bytes.size() >= kHeaderSize && IsExchangeKind(static_cast<PacketKind>(bytes[2])) &&
         !IsRetransmission(bytes)) {
-      const int64_t index = frames_++;
-      if (plan_.silent_after_frames >= 0 && index >= plan_.silent_after_frames) {
+      const int64_t index = packets_++;
+      if (plan_.silent_after_packets >= 0 && index >= plan_.silent_after_packets) {
         silent_ = true;
         return IoStatus::kOk;
       }
-      if (index == plan_.corrupt_frame) {
+      if (index == plan_.corrupt_packet) {
         // Hit the payload (or the CRC of an empty one), never the header, so
-        // the receiver sees a frame whose check fails rather than noise.
+        // the receiver sees a packet whose check fails rather than noise.
         damaged.assign(bytes.begin(), bytes.end());
         const uint32_t length = Get32(bytes, 8);
         damaged[kHeaderSize + (length ? length / 2 : 0)] ^= 0xFF;
         bytes = damaged;
       }
-      if (index == plan_.tamper_frame && Get32(bytes, 8) > 0) {
+      if (index == plan_.tamper_packet && Get32(bytes, 8) > 0) {
         // What someone on the path can do: a changed byte under a good CRC.
         damaged.assign(bytes.begin(), bytes.end());
         const uint32_t length = Get32(bytes, 8);
@@ -40,7 +40,7 @@ class FaultLink final : public Link {
         Put32(damaged.data() + kHeaderSize + length, Crc32({damaged.data(), kHeaderSize + length}));
         bytes = damaged;
       }
-      if (index == plan_.swap_frame) {
+      if (index == plan_.swap_packet) {
         held_.assign(bytes.begin(), bytes.end());
         return IoStatus::kOk;
       }
@@ -51,7 +51,7 @@ class FaultLink final : public Link {
         held.swap(held_);
         return Pass(held, deadline);
       }
-      if (index == plan_.replay_frame) {
+      if (index == plan_.replay_packet) {
         const IoStatus s = Pass(bytes, deadline);
         if (s != IoStatus::kOk) return s;
       }
@@ -79,7 +79,7 @@ class FaultLink final : public Link {
     return inner_->Write(bytes, deadline);
   }
 
-  // Serial links write a frame again under the same link counter.
+  // Serial links write a packet again under the same link counter.
   bool IsRetransmission(std::span<const uint8_t> bytes) {
     if (traits_.reliable) return false;
     const uint16_t counter = Get16(bytes, 12);
@@ -92,18 +92,18 @@ class FaultLink final : public Link {
   FaultPlan plan_;
   LinkTraits traits_;
   bool silent_ = false;
-  int64_t frames_ = 0;
+  int64_t packets_ = 0;
   int64_t bytes_ = 0;
   uint16_t last_counter_ = 0;
-  std::vector<uint8_t> held_;  // the frame swap_frame holds back
+  std::vector<uint8_t> held_;  // the packet swap_packet holds back
 };
 
 }  // namespace
 
 std::unique_ptr<Link> WithFaults(std::unique_ptr<Link> link, const FaultPlan& plan) {
-  const bool none = plan.silent_after_frames < 0 && plan.close_after_bytes < 0 &&
-                    plan.corrupt_frame < 0 && plan.replay_frame < 0 && plan.swap_frame < 0 &&
-                    plan.tamper_frame < 0;
+  const bool none = plan.silent_after_packets < 0 && plan.close_after_bytes < 0 &&
+                    plan.corrupt_packet < 0 && plan.replay_packet < 0 && plan.swap_packet < 0 &&
+                    plan.tamper_packet < 0;
   if (none) return link;
   return std::make_unique<FaultLink>(std::move(link), plan);
 }

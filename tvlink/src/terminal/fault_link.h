@@ -1,11 +1,12 @@
-// Applies a FaultPlan to what a terminal writes. It sits between the frame
-// channel and the real link, where every Write is exactly one encoded frame.
+// Applies a FaultPlan to what a terminal writes. It sits between the packet
+// channel and the real link, where every Write is exactly one encoded packet.
 #pragma once
+
+#include <tvlink/terminal.h>
 
 #include <memory>
 
 #include "link/link.h"
-#include "tvlink/terminal.h"
 
 namespace tvlink {
 

@@ -7,7 +7,7 @@
 
 #include "link/net.h"
 #include "link/tcp_link.h"
-#include "session_pool.h"
+#include "terminal/session_pool.h"
 #include "wire/bytes.h"
 #include "wire/relay_protocol.h"
 
@@ -23,28 +23,28 @@ constexpr auto kLongestRetry = std::chrono::milliseconds(2000);
 
 // Connects to the relay for a control connection; null when it is
 // unreachable in time or the waker was woken.
-std::unique_ptr<FrameChannel> ConnectControl(uint32_t relay, uint16_t port, Deadline deadline,
-                                             const net::Waker* waker) {
+std::unique_ptr<PacketChannel> ConnectControl(uint32_t relay, uint16_t port, Deadline deadline,
+                                              const net::Waker* waker) {
   std::unique_ptr<Link> link;
   if (ConnectTcp(relay, port, deadline, link, waker) != IoStatus::kOk) {
     return nullptr;
   }
-  return std::make_unique<FrameChannel>(std::move(link));
+  return std::make_unique<PacketChannel>(std::move(link));
 }
 
 // Sends REGISTER, proves the relay's secret when it asks, and takes a RESULT
 // of status 0; false on anything else (the id is taken, the secret is
 // refused or missing, the relay is silent or speaks something else).
-bool Register(FrameChannel& control, uint32_t device_id, const ListenOptions& options,
+bool Register(PacketChannel& control, uint32_t device_id, const ListenOptions& options,
               Deadline deadline) {
   uint8_t id[4];
   Put32(id, device_id);
-  Frame answer;
-  if (control.Send(FrameKind::kRelayRegister, 0, id, deadline) != IoStatus::kOk ||
+  Packet answer;
+  if (control.Send(PacketKind::kRelayRegister, 0, id, deadline) != IoStatus::kOk ||
       control.Receive(answer, deadline) != IoStatus::kOk) {
     return false;
   }
-  if (answer.header.kind == FrameKind::kRelayChallenge) {
+  if (answer.header.kind == PacketKind::kRelayChallenge) {
     Mac proof;
     if (options.relay_secret.empty()) {
       if (options.log) options.log("the relay asks for its registration secret; none is set");
@@ -52,14 +52,14 @@ bool Register(FrameChannel& control, uint32_t device_id, const ListenOptions& op
     }
     if (answer.payload.size() != kRelayNonceBytes ||
         !RelayRegistrationProof(options.relay_secret, device_id, answer.payload, proof) ||
-        control.Send(FrameKind::kRelayProof, 0, proof, deadline) != IoStatus::kOk ||
+        control.Send(PacketKind::kRelayProof, 0, proof, deadline) != IoStatus::kOk ||
         control.Receive(answer, deadline) != IoStatus::kOk) {
       return false;
     }
   }
-  const bool ok = answer.header.kind == FrameKind::kRelayResult && answer.payload.size() >= 4 &&
+  const bool ok = answer.header.kind == PacketKind::kRelayResult && answer.payload.size() >= 4 &&
                   Get32(answer.payload, 0) == static_cast<uint32_t>(OpenStatus::kOk);
-  if (!ok && options.log && answer.header.kind == FrameKind::kRelayResult &&
+  if (!ok && options.log && answer.header.kind == PacketKind::kRelayResult &&
       answer.payload.size() >= 4 &&
       Get32(answer.payload, 0) == static_cast<uint32_t>(OpenStatus::kRegistrationRefused)) {
     options.log("the relay refused the registration: its secret was not proven");
@@ -73,7 +73,7 @@ bool Register(FrameChannel& control, uint32_t device_id, const ListenOptions& op
 // stopped.
 class RelayListener final : public TerminalListener {
  public:
-  RelayListener(std::unique_ptr<FrameChannel> control, uint32_t relay, uint16_t port,
+  RelayListener(std::unique_ptr<PacketChannel> control, uint32_t relay, uint16_t port,
                 uint32_t device_id, const ListenOptions& options, SessionHandler handler)
       : control_(std::move(control)),
         relay_(relay),
@@ -106,7 +106,7 @@ class RelayListener final : public TerminalListener {
  private:
   void Run() {
     for (;;) {
-      FrameChannel* control = nullptr;
+      PacketChannel* control = nullptr;
       {
         std::lock_guard lock(mutex_);
         control = control_.get();
@@ -119,12 +119,12 @@ class RelayListener final : public TerminalListener {
   // Until the control connection ends; false when the relay said another
   // terminal took over the device id (it proved the relay's secret): this
   // one then stays away instead of taking it back.
-  bool ReadAnnouncements(FrameChannel& control) {
+  bool ReadAnnouncements(PacketChannel& control) {
     for (;;) {
-      Frame frame;
-      if (control.Receive(frame, Deadline::Never()) != IoStatus::kOk) return true;
-      if (frame.header.kind == FrameKind::kRelayResult && frame.payload.size() >= 4 &&
-          Get32(frame.payload, 0) == static_cast<uint32_t>(OpenStatus::kDeviceIdInUse)) {
+      Packet packet;
+      if (control.Receive(packet, Deadline::Never()) != IoStatus::kOk) return true;
+      if (packet.header.kind == PacketKind::kRelayResult && packet.payload.size() >= 4 &&
+          Get32(packet.payload, 0) == static_cast<uint32_t>(OpenStatus::kDeviceIdInUse)) {
         if (options_.log) {
           options_.log(
               "another terminal registered under this device id; this one stops "
@@ -132,18 +132,18 @@ class RelayListener final : public TerminalListener {
         }
         return false;
       }
-      if (frame.header.kind != FrameKind::kRelayIncoming || frame.payload.size() < 4) continue;
+      if (packet.header.kind != PacketKind::kRelayIncoming || packet.payload.size() < 4) continue;
       std::unique_ptr<Link> link;
       if (ConnectTcp(relay_, port_, Deadline::In(kRelayTimeout), link, &waker_) != IoStatus::kOk) {
         continue;
       }
       uint8_t accept[8];
       Put32(accept, device_id_);
-      Put32(accept + 4, Get32(frame.payload, 0));
+      Put32(accept + 4, Get32(packet.payload, 0));
       // After ACCEPT the connection is this terminal's end of the bridge:
       // the session's own channel takes it over.
       std::vector<uint8_t> encoded;
-      EncodeFrame({FrameKind::kRelayAccept, 0, 0, 0, 0}, {}, accept, encoded);
+      EncodePacket({PacketKind::kRelayAccept, 0, 0, 0, 0}, {}, accept, encoded);
       if (link->Write(encoded, Deadline::In(kRelayTimeout)) != IoStatus::kOk) continue;
       sessions_.Start(std::move(link), options_, handler_);
     }
@@ -177,7 +177,7 @@ class RelayListener final : public TerminalListener {
   std::mutex mutex_;  // guards control_ (replaced by the reader) and stopping_
   std::condition_variable stopped_;
   bool stopping_ = false;
-  std::unique_ptr<FrameChannel> control_;
+  std::unique_ptr<PacketChannel> control_;
   net::Waker waker_;  // ends a connect in progress when the listener stops
   uint32_t relay_;
   uint16_t port_;

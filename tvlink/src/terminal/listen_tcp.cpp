@@ -3,7 +3,7 @@
 
 #include "link/net.h"
 #include "link/tcp_link.h"
-#include "session_pool.h"
+#include "terminal/session_pool.h"
 
 namespace tvlink {
 namespace {

@@ -1,4 +1,4 @@
-#include "proof_guard.h"
+#include "terminal/proof_guard.h"
 
 #include <algorithm>
 

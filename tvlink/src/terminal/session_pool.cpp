@@ -1,4 +1,4 @@
-#include "session_pool.h"
+#include "terminal/session_pool.h"
 
 #include <chrono>
 

@@ -9,7 +9,7 @@
 #include <mutex>
 #include <thread>
 
-#include "terminal_session.h"
+#include "terminal/terminal_session.h"
 
 namespace tvlink {
 

@@ -1,9 +1,9 @@
-#include "terminal_session.h"
+#include "terminal/terminal_session.h"
 
 #include <algorithm>
 #include <chrono>
 
-#include "fault_link.h"
+#include "terminal/fault_link.h"
 #include "wire/bytes.h"
 #include "wire/exchange.h"
 
@@ -14,12 +14,12 @@ namespace {
 // reading must still not hold the terminal for ever.
 constexpr auto kSendTimeout = std::chrono::seconds(10);
 
-FrameChannel MakeChannel(std::unique_ptr<Link> link, const FaultPlan& faults) {
+PacketChannel MakeChannel(std::unique_ptr<Link> link, const FaultPlan& faults) {
   ChannelOptions options;
   // A serial line carries one host at a time: a new one's hello ends the
   // sealed session of the one before.
   options.clear_hello_starts_over = !link->Traits().reliable;
-  return FrameChannel(WithFaults(std::move(link), faults), std::move(options));
+  return PacketChannel(WithFaults(std::move(link), faults), std::move(options));
 }
 
 }  // namespace
@@ -38,23 +38,23 @@ TerminalSession::TerminalSession(std::unique_ptr<Link> link, const ListenOptions
 
 bool TerminalSession::Open(Deadline deadline) {
   while (auth_ != Auth::kOpen) {
-    Frame frame;
-    const IoStatus s = channel_.Receive(frame, deadline);
+    Packet packet;
+    const IoStatus s = channel_.Receive(packet, deadline);
     if (s == IoStatus::kDamaged) continue;
     if (s != IoStatus::kOk) return false;
-    if (!HandleOpening(frame)) return false;
+    if (!HandleOpening(packet)) return false;
   }
   return true;
 }
 
-bool TerminalSession::HandleOpening(const Frame& frame) {
-  switch (frame.header.kind) {
-    case FrameKind::kHello:
-      return AnswerHello(frame);
-    case FrameKind::kResponse:
-      if (auth_ != Auth::kChallenged || frame.header.sequence != opening_tag_) return true;
-      return CheckResponse(frame);
-    case FrameKind::kPowerOn:
+bool TerminalSession::HandleOpening(const Packet& packet) {
+  switch (packet.header.kind) {
+    case PacketKind::kHello:
+      return AnswerHello(packet);
+    case PacketKind::kResponse:
+      if (auth_ != Auth::kChallenged || packet.header.sequence != opening_tag_) return true;
+      return CheckResponse(packet);
+    case PacketKind::kPowerOn:
       if (options_.on_power_on) options_.on_power_on();
       return true;
     default:
@@ -62,24 +62,24 @@ bool TerminalSession::HandleOpening(const Frame& frame) {
   }
 }
 
-bool TerminalSession::AnswerHello(const Frame& frame) {
+bool TerminalSession::AnswerHello(const Packet& packet) {
   // A new host (serial lines: the line carries one at a time).
   channel_.ResetToClear();
-  opening_tag_ = frame.header.sequence;
+  opening_tag_ = packet.header.sequence;
   pending_.reset();
   sequence_ = 0;
-  if (frame.payload.size() != kHelloPayload || Get32(frame.payload, 0) != kProtocolVersion) {
+  if (packet.payload.size() != kHelloPayload || Get32(packet.payload, 0) != kProtocolVersion) {
     uint8_t reason[4];
     Put32(reason, static_cast<uint32_t>(RefusedReason::kVersion));
-    SendOpening(FrameKind::kRefused, reason);
+    SendOpening(PacketKind::kRefused, reason);
     return Refused();
   }
   if (options_.key == 0) {
     auth_ = Auth::kOpen;
-    return SendOpening(FrameKind::kWelcome, {});
+    return SendOpening(PacketKind::kWelcome, {});
   }
-  std::copy_n(frame.payload.begin() + 4, kNonceBytes, transcript_.host_nonce.begin());
-  std::copy_n(frame.payload.begin() + 4 + kNonceBytes, kX25519Bytes,
+  std::copy_n(packet.payload.begin() + 4, kNonceBytes, transcript_.host_nonce.begin());
+  std::copy_n(packet.payload.begin() + 4 + kNonceBytes, kX25519Bytes,
               transcript_.host_public.begin());
   EphemeralKey own;
   X25519Key shared;
@@ -93,33 +93,33 @@ bool TerminalSession::AnswerHello(const Frame& frame) {
     // A low-order public key, or the crypto library failed: not a host of ours.
     uint8_t reason[4];
     Put32(reason, static_cast<uint32_t>(RefusedReason::kVersion));
-    SendOpening(FrameKind::kRefused, reason);
+    SendOpening(PacketKind::kRefused, reason);
     return Refused();
   }
   uint8_t challenge[kChallengePayload];
   std::copy(transcript_.terminal_nonce.begin(), transcript_.terminal_nonce.end(), challenge);
   std::copy(own.public_key.begin(), own.public_key.end(), challenge + kNonceBytes);
   auth_ = Auth::kChallenged;
-  return SendOpening(FrameKind::kChallenge, challenge);
+  return SendOpening(PacketKind::kChallenge, challenge);
 }
 
-bool TerminalSession::CheckResponse(const Frame& frame) {
+bool TerminalSession::CheckResponse(const Packet& packet) {
   bool right = false;
   if (options_.faults.accept_any_proof) {
     right = true;  // the impostor: it cannot check, and says welcome anyway
   } else {
     if (!WaitUntil(guard_->Reserve())) return false;
-    right = SameMac(secrets_.host_proof, frame.payload);
+    right = SameMac(secrets_.host_proof, packet.payload);
     guard_->Record(right);
   }
   if (!right) {
     uint8_t reason[4];
     Put32(reason, static_cast<uint32_t>(RefusedReason::kKey));
-    SendOpening(FrameKind::kRefused, reason);
+    SendOpening(PacketKind::kRefused, reason);
     return Refused();
   }
-  auto sealer = FrameSealer::Create(secrets_.terminal_to_host, secrets_.host_to_terminal);
-  const bool welcomed = sealer && SendOpening(FrameKind::kWelcome, secrets_.terminal_proof);
+  auto sealer = PacketSealer::Create(secrets_.terminal_to_host, secrets_.host_to_terminal);
+  const bool welcomed = sealer && SendOpening(PacketKind::kWelcome, secrets_.terminal_proof);
   secrets_.Clear();
   if (!welcomed) return false;
   channel_.StartSealing(std::move(sealer));
@@ -141,7 +141,7 @@ bool TerminalSession::Refused() {
   return false;
 }
 
-IoStatus TerminalSession::NextExchangeFrame(Frame& out, Deadline deadline) {
+IoStatus TerminalSession::NextExchangePacket(Packet& out, Deadline deadline) {
   for (;;) {
     const IoStatus s = channel_.Receive(out, deadline);
     if (s == IoStatus::kDamaged) continue;  // the host times out and asks again
@@ -157,17 +157,17 @@ IoStatus TerminalSession::NextExchangeFrame(Frame& out, Deadline deadline) {
 bool TerminalSession::ReceiveCommand(Command& command, int32_t timeout_ms) {
   const Deadline deadline = Deadline::FromTimeout(timeout_ms);
   for (;;) {
-    Frame frame;
+    Packet packet;
     if (pending_) {
-      frame = std::move(*pending_);
+      packet = std::move(*pending_);
       pending_.reset();
-    } else if (NextExchangeFrame(frame, deadline) != IoStatus::kOk) {
+    } else if (NextExchangePacket(packet, deadline) != IoStatus::kOk) {
       return false;
     }
     // Data and blocks of an exchange the host gave up on are dropped here.
-    if (frame.header.kind != FrameKind::kCommand) continue;
-    if (!UnpackCommand(frame.payload, command.code, command.sub_code, command.parameter)) continue;
-    sequence_ = frame.header.sequence;
+    if (packet.header.kind != PacketKind::kCommand) continue;
+    if (!UnpackCommand(packet.payload, command.code, command.sub_code, command.parameter)) continue;
+    sequence_ = packet.header.sequence;
     return true;
   }
 }
@@ -175,15 +175,16 @@ bool TerminalSession::ReceiveCommand(Command& command, int32_t timeout_ms) {
 bool TerminalSession::ReceiveData(std::span<uint8_t> bytes, int32_t timeout_ms) {
   const Deadline deadline = Deadline::FromTimeout(timeout_ms);
   for (;;) {
-    Frame frame;
-    if (NextExchangeFrame(frame, deadline) != IoStatus::kOk) return false;
-    if (frame.header.kind == FrameKind::kCommand) {
-      pending_ = std::move(frame);  // the host moved on to a new command
+    Packet packet;
+    if (NextExchangePacket(packet, deadline) != IoStatus::kOk) return false;
+    if (packet.header.kind == PacketKind::kCommand) {
+      pending_ = std::move(packet);  // the host moved on to a new command
       return false;
     }
-    if (frame.header.sequence != sequence_) continue;
-    if (frame.header.kind != FrameKind::kData || frame.payload.size() != bytes.size()) return false;
-    std::copy(frame.payload.begin(), frame.payload.end(), bytes.begin());
+    if (packet.header.sequence != sequence_) continue;
+    if (packet.header.kind != PacketKind::kData || packet.payload.size() != bytes.size())
+      return false;
+    std::copy(packet.payload.begin(), packet.payload.end(), bytes.begin());
     return true;
   }
 }
@@ -192,15 +193,15 @@ bool TerminalSession::ReceiveBlock(std::span<uint8_t> bytes, int32_t timeout_ms)
   BlockAssembler assembler(bytes);
   Deadline deadline = Deadline::FromTimeout(timeout_ms);
   for (;;) {
-    Frame frame;
-    if (NextExchangeFrame(frame, deadline) != IoStatus::kOk) return false;
-    if (frame.header.kind == FrameKind::kCommand) {
-      pending_ = std::move(frame);
+    Packet packet;
+    if (NextExchangePacket(packet, deadline) != IoStatus::kOk) return false;
+    if (packet.header.kind == PacketKind::kCommand) {
+      pending_ = std::move(packet);
       return false;
     }
-    if (frame.header.sequence != sequence_) continue;
-    if (frame.header.kind != FrameKind::kBlock) return false;
-    switch (assembler.Add(frame)) {
+    if (packet.header.sequence != sequence_) continue;
+    if (packet.header.kind != PacketKind::kBlock) return false;
+    switch (assembler.Add(packet)) {
       case BlockAssembler::Step::kDone:
         return true;
       case BlockAssembler::Step::kMore:
@@ -215,12 +216,12 @@ bool TerminalSession::ReceiveBlock(std::span<uint8_t> bytes, int32_t timeout_ms)
 
 bool TerminalSession::SendReply(uint16_t word, uint32_t value) {
   if (!HoldReply()) return false;
-  return SendExchange(FrameKind::kReply, PackReply(word, value));
+  return SendExchange(PacketKind::kReply, PackReply(word, value));
 }
 
 bool TerminalSession::SendData(std::span<const uint8_t> bytes) {
   if (bytes.size() > kMaxDataBytes) return false;
-  return SendExchange(FrameKind::kData, bytes);
+  return SendExchange(PacketKind::kData, bytes);
 }
 
 bool TerminalSession::SendBlock(std::span<const uint8_t> bytes) {
@@ -228,12 +229,12 @@ bool TerminalSession::SendBlock(std::span<const uint8_t> bytes) {
   return tvlink::SendBlock(channel_, sequence_, bytes, Deadline::In(kSendTimeout)) == IoStatus::kOk;
 }
 
-bool TerminalSession::SendExchange(FrameKind kind, std::span<const uint8_t> payload) {
+bool TerminalSession::SendExchange(PacketKind kind, std::span<const uint8_t> payload) {
   if (auth_ != Auth::kOpen) return false;
   return channel_.Send(kind, sequence_, payload, Deadline::In(kSendTimeout)) == IoStatus::kOk;
 }
 
-bool TerminalSession::SendOpening(FrameKind kind, std::span<const uint8_t> payload) {
+bool TerminalSession::SendOpening(PacketKind kind, std::span<const uint8_t> payload) {
   return channel_.Send(kind, opening_tag_, payload, Deadline::In(kSendTimeout)) == IoStatus::kOk;
 }
 

@@ -2,15 +2,16 @@
 // sequence numbers of the exchange and the fault plan.
 #pragma once
 
+#include <tvlink/terminal.h>
+
 #include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <optional>
 
-#include "proof_guard.h"
-#include "tvlink/terminal.h"
-#include "wire/frame_channel.h"
+#include "terminal/proof_guard.h"
 #include "wire/handshake.h"
+#include "wire/packet_channel.h"
 
 namespace tvlink {
 
@@ -44,31 +45,31 @@ class TerminalSession final : public TerminalLink {
  private:
   enum class Auth { kAwaitingHello, kChallenged, kOpen };
 
-  // The next exchange frame of an opened link; handles the opening frames
+  // The next exchange packet of an opened link; handles the opening packets
   // and the power-on broadcast on the way.
-  IoStatus NextExchangeFrame(Frame& out, Deadline deadline);
-  // Consumes a frame of the opening; false when the link must end.
-  bool HandleOpening(const Frame& frame);
+  IoStatus NextExchangePacket(Packet& out, Deadline deadline);
+  // Consumes a packet of the opening; false when the link must end.
+  bool HandleOpening(const Packet& packet);
   bool Refused();
-  bool AnswerHello(const Frame& frame);
-  bool CheckResponse(const Frame& frame);
+  bool AnswerHello(const Packet& packet);
+  bool CheckResponse(const Packet& packet);
   // Waits until `until`; false when the session was closed meanwhile.
   bool WaitUntil(Clock::time_point until);
-  bool SendOpening(FrameKind kind, std::span<const uint8_t> payload);
-  bool SendExchange(FrameKind kind, std::span<const uint8_t> payload);
+  bool SendOpening(PacketKind kind, std::span<const uint8_t> payload);
+  bool SendExchange(PacketKind kind, std::span<const uint8_t> payload);
   // Waits out the fault plan's reply delay; false when closed meanwhile.
   bool HoldReply();
 
-  FrameChannel channel_;
+  PacketChannel channel_;
   ListenOptions options_;
   Auth auth_ = Auth::kAwaitingHello;
   std::shared_ptr<ProofGuard> guard_;
   Transcript transcript_;
   LinkSecrets secrets_;
-  uint32_t opening_tag_ = 0;  // the hello's, carried back by the opening frames
+  uint32_t opening_tag_ = 0;  // the hello's, carried back by the opening packets
   uint32_t sequence_ = 0;
   // A command that arrived while a data phase of the previous one was awaited.
-  std::optional<Frame> pending_;
+  std::optional<Packet> pending_;
 
   std::mutex close_mutex_;
   std::condition_variable closed_cv_;

@@ -1,4 +1,4 @@
-// Little-endian field access for frame headers and payloads.
+// Little-endian field access for packet headers and payloads.
 #pragma once
 
 #include <cstddef>

@@ -1,5 +1,5 @@
 // CRC-32 (IEEE 802.3, reflected, polynomial 0xEDB88320) that closes every
-// frame. Sliced by eight: an 8,000,000-byte block is checked once on each side,
+// packet. Sliced by eight: an 8,000,000-byte block is checked once on each side,
 // so the plain byte-at-a-time loop would cost more than the socket copy.
 #pragma once
 

@@ -1,8 +1,8 @@
-#include "exchange.h"
+#include "wire/exchange.h"
 
 #include <algorithm>
 
-#include "bytes.h"
+#include "wire/bytes.h"
 
 namespace tvlink {
 
@@ -38,7 +38,7 @@ bool UnpackReply(std::span<const uint8_t> payload, uint16_t& word, uint32_t& val
   return true;
 }
 
-IoStatus SendBlock(FrameChannel& channel, uint32_t sequence, std::span<const uint8_t> data,
+IoStatus SendBlock(PacketChannel& channel, uint32_t sequence, std::span<const uint8_t> data,
                    Deadline deadline) {
   const size_t segment = std::clamp<size_t>(channel.Traits().segment_bytes, 1, kMaxSegmentBytes);
   size_t offset = 0;
@@ -48,7 +48,7 @@ IoStatus SendBlock(FrameChannel& channel, uint32_t sequence, std::span<const uin
     Put32(head.data(), static_cast<uint32_t>(data.size()));
     Put32(head.data() + 4, static_cast<uint32_t>(offset));
     const bool last = offset + n == data.size();
-    const IoStatus s = channel.Send(FrameKind::kBlock, sequence, head, data.subspan(offset, n),
+    const IoStatus s = channel.Send(PacketKind::kBlock, sequence, head, data.subspan(offset, n),
                                     deadline, last ? kFlagLastSegment : 0);
     if (s != IoStatus::kOk) return s;
     offset += n;
@@ -56,7 +56,7 @@ IoStatus SendBlock(FrameChannel& channel, uint32_t sequence, std::span<const uin
   return IoStatus::kOk;
 }
 
-BlockAssembler::Step BlockAssembler::Add(const Frame& segment) {
+BlockAssembler::Step BlockAssembler::Add(const Packet& segment) {
   const std::span<const uint8_t> p = segment.payload;
   if (p.size() < kBlockSegmentHeader) return Step::kMalformed;
   const uint32_t total = Get32(p, 0);

@@ -1,17 +1,17 @@
-// Payloads of the exchange frames: command, reply and block segments.
+// Payloads of the exchange packets: command, reply and block segments.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <span>
 
-#include "frame_channel.h"
+#include "wire/packet_channel.h"
 
 namespace tvlink {
 
 inline constexpr size_t kCommandPayload = 8;  // code u16, sub-code u16, parameter u32
 inline constexpr size_t kReplyPayload = 8;    // result word u16, 0 u16, value u32
-// A data phase travels whole in one frame.
+// A data phase travels whole in one packet.
 inline constexpr uint32_t kMaxDataBytes = kMaxSegmentBytes;
 
 std::array<uint8_t, kCommandPayload> PackCommand(uint16_t code, uint16_t sub_code,
@@ -24,7 +24,7 @@ bool UnpackReply(std::span<const uint8_t> payload, uint16_t& word, uint32_t& val
 // Sends `data` as block segments of the link's segment size, back to back
 // (serial links wait for each segment's acknowledgement). Each segment's
 // payload: total length u32, offset u32, bytes; the last one is flagged.
-IoStatus SendBlock(FrameChannel& channel, uint32_t sequence, std::span<const uint8_t> data,
+IoStatus SendBlock(PacketChannel& channel, uint32_t sequence, std::span<const uint8_t> data,
                    Deadline deadline);
 
 // Puts the segments of one block together in the caller's buffer. A block
@@ -35,7 +35,7 @@ class BlockAssembler {
   enum class Step { kMore, kDone, kWrongSize, kMalformed };
 
   explicit BlockAssembler(std::span<uint8_t> destination) : destination_(destination) {}
-  Step Add(const Frame& segment);
+  Step Add(const Packet& segment);
 
  private:
   std::span<uint8_t> destination_;

@@ -1,11 +1,11 @@
-#include "handshake.h"
+#include "wire/handshake.h"
 
 #include <algorithm>
 #include <string_view>
 #include <vector>
 
 #include "auth/hkdf.h"
-#include "bytes.h"
+#include "wire/bytes.h"
 
 namespace tvlink {
 namespace {

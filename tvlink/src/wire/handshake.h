@@ -4,7 +4,7 @@
 //   terminal -> WELCOME   (empty: no key set on the terminal; the link stays clear)
 //            or CHALLENGE terminal nonce (16), terminal public key (32)
 //   host     -> RESPONSE  host proof (32)
-//   terminal -> WELCOME   terminal proof (32); from here every frame is sealed
+//   terminal -> WELCOME   terminal proof (32); from here every packet is sealed
 //            or REFUSED   reason u32, and the terminal hangs up
 //
 // Both sides draw an ephemeral X25519 key pair per open; both proofs and the
@@ -13,7 +13,7 @@
 // The terminal proves the key only to a host that proved it first.
 //
 // The hello's sequence field holds a tag (the host takes the first four bytes
-// of its nonce) that every later opening frame carries back, so an answer a
+// of its nonce) that every later opening packet carries back, so an answer a
 // serial line still holds from an earlier open is ignored.
 #pragma once
 
@@ -45,7 +45,7 @@ struct Transcript {
   X25519Key terminal_public{};
 };
 
-// The sealing key of one direction and the IV its frame numbers are XORed into.
+// The sealing key of one direction and the IV its packet numbers are XORed into.
 struct TrafficKey {
   std::array<uint8_t, kAeadKeyBytes> key{};
   AeadNonce iv{};

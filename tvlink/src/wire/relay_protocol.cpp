@@ -1,8 +1,8 @@
-#include "relay_protocol.h"
+#include "wire/relay_protocol.h"
 
 #include <vector>
 
-#include "bytes.h"
+#include "wire/bytes.h"
 
 namespace tvlink {
 

@@ -1,5 +1,5 @@
-// The relay's set-up frames (sequence 0, before any exchange). After a
-// successful connect the relay copies bytes both ways and frames nothing.
+// The relay's set-up packets (sequence 0, before any exchange). After a
+// successful connect the relay copies bytes both ways and adds no packets.
 //
 //   terminal -> REGISTER  device id u32           relay -> RESULT status u32
 //     the connection stays open as the terminal's control connection.

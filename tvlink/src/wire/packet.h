@@ -1,13 +1,13 @@
-// The frame: the unit every link carries in both directions.
+// The packet: the unit every link carries in both directions.
 //
 //   offset  size  field
 //   0       2     start bytes A5 5A (a serial receiver resynchronises on them)
-//   2       1     kind (FrameKind)
+//   2       1     kind (PacketKind)
 //   3       1     flags (kFlagLastSegment on the final segment of a block)
 //   4       4     sequence number of the exchange (commands count up; the
 //                 terminal's replies, data and blocks carry it back)
 //   8       4     payload length (at most kMaxPayload)
-//   12      2     link counter: serial links number frames for
+//   12      2     link counter: serial links number packets for
 //                 acknowledgement; 0 on stream links
 //   14      2     reserved, 0
 //   16      n     payload
@@ -22,11 +22,11 @@
 
 namespace tvlink {
 
-enum class FrameKind : uint8_t {
+enum class PacketKind : uint8_t {
   // The exchange.
   kCommand = 1,  // code u16, sub-code u16, parameter u32
   kReply = 2,    // result word u16, 0 u16, reply value u32
-  kData = 3,     // a small data phase, whole in one frame
+  kData = 3,     // a small data phase, whole in one packet
   kBlock = 4,    // one segment of a block: total u32, offset u32, bytes
   // Opening a link (see handshake.h).
   kHello = 0x10,
@@ -35,7 +35,7 @@ enum class FrameKind : uint8_t {
   kWelcome = 0x13,
   kRefused = 0x14,
   kPowerOn = 0x18,  // host broadcast, no answer
-  // Serial acknowledgement (see frame_channel.h).
+  // Serial acknowledgement (see packet_channel.h).
   kAck = 0x20,
   kNak = 0x21,
   // Relay set-up (see relay_protocol.h).
@@ -54,7 +54,7 @@ inline constexpr uint8_t kStart1 = 0x5A;
 inline constexpr size_t kHeaderSize = 16;
 inline constexpr size_t kTrailerSize = 4;
 inline constexpr uint8_t kFlagLastSegment = 0x01;
-// The frame is sealed (see frame_seal.h): its payload carries a 16-byte tag
+// The packet is sealed (see packet_seal.h): its payload carries a 16-byte tag
 // beyond the plain payload's limit.
 inline constexpr uint8_t kFlagSealed = 0x02;
 inline constexpr uint32_t kSealedExtra = 16;
@@ -65,56 +65,56 @@ inline constexpr uint32_t kMaxPayload = kMaxSegmentBytes + kBlockSegmentHeader;
 
 bool IsKnownKind(uint8_t kind);
 // The exchange kinds (command, reply, data, block); everything else is control.
-bool IsExchangeKind(FrameKind kind);
+bool IsExchangeKind(PacketKind kind);
 
-struct FrameHeader {
-  FrameKind kind = FrameKind::kCommand;
+struct PacketHeader {
+  PacketKind kind = PacketKind::kCommand;
   uint8_t flags = 0;
   uint32_t sequence = 0;
   uint32_t length = 0;
   uint16_t link_counter = 0;
 };
 
-struct Frame {
-  FrameHeader header;
+struct Packet {
+  PacketHeader header;
   std::vector<uint8_t> payload;
-  uint32_t crc = 0;  // as received; with the link counter it tells a copy from a new frame
+  uint32_t crc = 0;  // as received; with the link counter it tells a copy from a new packet
 };
 
 // Writes the 16-byte header (start bytes included) at `out`.
-void PutHeader(const FrameHeader& header, uint8_t* out);
+void PutHeader(const PacketHeader& header, uint8_t* out);
 
-// Replaces `out` with the encoded frame; the payload is `prefix` followed by
+// Replaces `out` with the encoded packet; the payload is `prefix` followed by
 // `body` (a block segment's header and its bytes, without a copy between);
 // header.length is taken from them.
-void EncodeFrame(FrameHeader header, std::span<const uint8_t> prefix, std::span<const uint8_t> body,
-                 std::vector<uint8_t>& out);
+void EncodePacket(PacketHeader header, std::span<const uint8_t> prefix,
+                  std::span<const uint8_t> body, std::vector<uint8_t>& out);
 
-// Finds frames in a byte stream. Bytes before a start pair are skipped; a
-// frame whose kind, length or CRC is wrong is reported damaged and skipped one
-// byte at a time, so a frame start hidden inside it is still found.
-class FrameDecoder {
+// Finds packets in a byte stream. Bytes before a start pair are skipped; a
+// packet whose kind, length or CRC is wrong is reported damaged and skipped one
+// byte at a time, so a packet start hidden inside it is still found.
+class PacketDecoder {
  public:
-  enum class Result { kFrame, kNeedMore, kDamaged };
+  enum class Result { kPacket, kNeedMore, kDamaged };
 
-  explicit FrameDecoder(uint32_t max_payload = kMaxPayload) : max_payload_(max_payload) {}
+  explicit PacketDecoder(uint32_t max_payload = kMaxPayload) : max_payload_(max_payload) {}
 
   // Space for at least `wanted` more bytes; Commit says how many were written.
   std::span<uint8_t> WriteArea(size_t wanted);
   void Commit(size_t count) { end_ += count; }
   void Append(std::span<const uint8_t> bytes);
 
-  Result Next(Frame& out);
+  Result Next(Packet& out);
 
-  // Stream links: a sealed frame's CRC is neither sent nor checked, its tag
+  // Stream links: a sealed packet's CRC is neither sent nor checked, its tag
   // covers every byte (and a stream does not damage bytes).
   void SkipSealedCrc(bool skip) { skip_sealed_crc_ = skip; }
 
-  // True when bytes are buffered that do not make a whole frame yet.
+  // True when bytes are buffered that do not make a whole packet yet.
   bool HasPartial() const { return end_ > begin_; }
-  // Gives up on a partial frame (its sender fell silent): skips its start.
+  // Gives up on a partial packet (its sender fell silent): skips its start.
   void DropPartial();
-  // Hands over the bytes not yet decoded (used when a relay turns a framed
+  // Hands over the bytes not yet decoded (used when a relay turns a packet-carrying
   // connection into a raw bridge).
   std::vector<uint8_t> TakeBuffered();
 

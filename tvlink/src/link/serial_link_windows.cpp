@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <atomic>
 
-#include "serial_link.h"
+#include "link/serial_link.h"
 
 namespace tvlink {
 namespace {
@@ -87,6 +87,8 @@ class ComLink final : public Link {
 };
 
 }  // namespace
+
+const char* const kDefaultSerialPattern = "\\\\.\\COM{n}";
 
 std::unique_ptr<Link> OpenSerialDevice(const std::string& path, uint32_t baud) {
   const int n = MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, nullptr, 0);

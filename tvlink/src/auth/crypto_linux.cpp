@@ -2,7 +2,7 @@
 #include <openssl/hmac.h>
 #include <openssl/rand.h>
 
-#include "crypto.h"
+#include "auth/crypto.h"
 
 namespace tvlink {
 

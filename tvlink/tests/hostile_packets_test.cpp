@@ -1,7 +1,7 @@
 // A terminal is an outside peer: whatever bytes it sends, the decoder, the
 // channel and the host session must reject or resynchronise, stay within
 // their buffers and give up by their time-outs. Seeded random streams of
-// whole frames, damaged frames and noise; frames are laid out here by hand.
+// whole packets, damaged packets and noise; packets are laid out here by hand.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -12,9 +12,10 @@
 #include <vector>
 
 #include "host/host_session.h"
+#include "memory_link.h"
 #include "wire/crc32.h"
-#include "wire/frame.h"
-#include "wire/frame_channel.h"
+#include "wire/packet.h"
+#include "wire/packet_channel.h"
 
 namespace tvlink {
 namespace {
@@ -36,8 +37,8 @@ void Put32(Bytes& b, uint32_t v) {
 }
 
 // start A5 5A, kind, flags, sequence, length, link counter, 0, payload, CRC.
-Bytes RawFrame(uint8_t kind, uint8_t flags, uint32_t sequence, const Bytes& payload,
-               uint16_t counter = 0, std::optional<uint32_t> announced = {}) {
+Bytes RawPacket(uint8_t kind, uint8_t flags, uint32_t sequence, const Bytes& payload,
+                uint16_t counter = 0, std::optional<uint32_t> announced = {}) {
   Bytes b = {0xA5, 0x5A, kind, flags};
   Put32(b, sequence);
   Put32(b, announced.value_or(static_cast<uint32_t>(payload.size())));
@@ -66,41 +67,41 @@ class Hostile {
   }
   size_t PayloadSize() { return Below(8) == 0 ? Below(kMaxPayload + 1) : Below(300); }
 
-  // Appends one piece to `stream`; a whole frame also goes to `intact`.
+  // Appends one piece to `stream`; a whole packet also goes to `intact`.
   void Piece(Bytes& stream, std::vector<Bytes>& intact) {
-    Bytes frame = RawFrame(Kind(), Byte(), Below(UINT32_MAX), Noise(PayloadSize()));
+    Bytes packet = RawPacket(Kind(), Byte(), Below(UINT32_MAX), Noise(PayloadSize()));
     switch (Below(8)) {
       case 0:
       case 1:
-        intact.emplace_back(frame.begin() + kHeaderSize, frame.end() - kTrailerSize);
+        intact.emplace_back(packet.begin() + kHeaderSize, packet.end() - kTrailerSize);
         break;
       case 2:  // a byte hit on the line
-        frame[Below(static_cast<uint32_t>(frame.size()))] ^= static_cast<uint8_t>(1 + Below(255));
+        packet[Below(static_cast<uint32_t>(packet.size()))] ^= static_cast<uint8_t>(1 + Below(255));
         break;
       case 3:  // cut short
-        frame.resize(Below(static_cast<uint32_t>(frame.size())));
+        packet.resize(Below(static_cast<uint32_t>(packet.size())));
         break;
-      case 4: {  // a length no frame may have, or one far past the bytes
+      case 4: {  // a length no packet may have, or one far past the bytes
         static constexpr uint32_t kLengths[] = {kMaxPayload + 1, 0x7FFFFFFF, 0xFFFFFFFF,
                                                 kMaxPayload};
-        frame = RawFrame(Kind(), 0, 1, Noise(Below(64)), 0, kLengths[Below(4)]);
+        packet = RawPacket(Kind(), 0, 1, Noise(Below(64)), 0, kLengths[Below(4)]);
         break;
       }
       case 5:  // a kind that does not exist
-        frame = RawFrame(static_cast<uint8_t>(0x40 + Below(0xC0)), 0, 1, Noise(Below(64)));
+        packet = RawPacket(static_cast<uint8_t>(0x40 + Below(0xC0)), 0, 1, Noise(Below(64)));
         break;
       case 6:  // noise with start pairs in it
-        frame = Noise(Below(200));
-        for (size_t i = 0; i + 1 < frame.size(); i += 1 + Below(20)) {
-          frame[i] = kStart0;
-          frame[i + 1] = kStart1;
+        packet = Noise(Below(200));
+        for (size_t i = 0; i + 1 < packet.size(); i += 1 + Below(20)) {
+          packet[i] = kStart0;
+          packet[i + 1] = kStart1;
         }
         break;
       default:
-        frame = Noise(Below(100));
+        packet = Noise(Below(100));
         break;
     }
-    stream.insert(stream.end(), frame.begin(), frame.end());
+    stream.insert(stream.end(), packet.begin(), packet.end());
   }
 
   Bytes Stream(std::vector<Bytes>& intact, int pieces) {
@@ -113,36 +114,36 @@ class Hostile {
   std::mt19937 rng_;
 };
 
-void ExpectWellFormed(const Frame& f) {
+void ExpectWellFormed(const Packet& f) {
   EXPECT_TRUE(IsKnownKind(static_cast<uint8_t>(f.header.kind)));
   EXPECT_LE(f.header.length, kMaxPayload);
   EXPECT_EQ(f.payload.size(), f.header.length);
 }
 
-TEST(HostileFrames, DecoderFindsEveryWholeFrameAmongDamagedOnes) {
+TEST(HostilePackets, DecoderFindsEveryWholePacketAmongDamagedOnes) {
   for (const uint32_t seed : kSeeds) {
     Hostile h(seed);
     for (int round = 0; round < 60; ++round) {
       std::vector<Bytes> intact;
       const Bytes stream = h.Stream(intact, 1 + static_cast<int>(h.Below(12)));
-      FrameDecoder decoder;
+      PacketDecoder decoder;
       std::vector<Bytes> found;
       auto drain = [&] {
-        Frame f;
-        for (FrameDecoder::Result r; (r = decoder.Next(f)) != FrameDecoder::Result::kNeedMore;) {
-          if (r != FrameDecoder::Result::kFrame) continue;
+        Packet f;
+        for (PacketDecoder::Result r; (r = decoder.Next(f)) != PacketDecoder::Result::kNeedMore;) {
+          if (r != PacketDecoder::Result::kPacket) continue;
           ExpectWellFormed(f);
           found.push_back(f.payload);
         }
       };
-      // Chunks as reads deliver them: a frame may end anywhere in one.
+      // Chunks as reads deliver them: a packet may end anywhere in one.
       for (size_t at = 0; at < stream.size();) {
         const size_t n = std::min<size_t>(stream.size() - at, 1 + h.Below(4096));
         decoder.Append({stream.data() + at, n});
         at += n;
         drain();
       }
-      // The stream ended: a frame still waiting for bytes is given up.
+      // The stream ended: a packet still waiting for bytes is given up.
       for (int guard = 0; decoder.HasPartial() && guard < 1 << 20; ++guard) {
         decoder.DropPartial();
         drain();
@@ -162,7 +163,7 @@ bool IsSubsequence(const std::vector<Bytes>& part, const std::vector<Bytes>& who
   return i == part.size();
 }
 
-TEST(HostileFrames, ChannelReceivesEndWithinTheirTimeOuts) {
+TEST(HostilePackets, ChannelReceivesEndWithinTheirTimeOuts) {
   for (const bool reliable : {true, false}) {
     for (const uint32_t seed : kSeeds) {
       Hostile h(seed);
@@ -171,25 +172,25 @@ TEST(HostileFrames, ChannelReceivesEndWithinTheirTimeOuts) {
         ChannelOptions options;
         options.ack_timeout = kTinyTimeout;
         options.gap = kTinyTimeout;
-        FrameChannel channel(std::move(ours), options);
+        PacketChannel channel(std::move(ours), options);
         std::vector<Bytes> intact;
         const Bytes stream = h.Stream(intact, 1 + static_cast<int>(h.Below(10)));
         ASSERT_EQ(peer->Write(stream, Deadline::In(std::chrono::seconds(5))), IoStatus::kOk);
 
         std::vector<Bytes> found;
         IoStatus s = IoStatus::kOk;
-        // Every byte is already there: each call returns a frame, a damaged
+        // Every byte is already there: each call returns a packet, a damaged
         // report or, once nothing is left, the time-out; none waits longer.
         for (size_t calls = 0; calls <= stream.size() + 2 && s != IoStatus::kTimeout; ++calls) {
-          Frame f;
+          Packet f;
           const auto start = Clock::now();
           s = channel.Receive(f, Deadline::In(kTinyTimeout));
           ASSERT_LT(Clock::now() - start, kTinyTimeout + kSlack);
           if (s == IoStatus::kOk) {
             ExpectWellFormed(f);
             if (!reliable) {
-              EXPECT_NE(f.header.kind, FrameKind::kAck);  // control frames stay inside
-              EXPECT_NE(f.header.kind, FrameKind::kNak);
+              EXPECT_NE(f.header.kind, PacketKind::kAck);  // control packets stay inside
+              EXPECT_NE(f.header.kind, PacketKind::kNak);
             }
             found.push_back(f.payload);
           } else {
@@ -197,7 +198,7 @@ TEST(HostileFrames, ChannelReceivesEndWithinTheirTimeOuts) {
           }
         }
         EXPECT_EQ(s, IoStatus::kTimeout);
-        // Acknowledgements and copies are taken out on serial links; a frame
+        // Acknowledgements and copies are taken out on serial links; a packet
         // hidden behind a cut one may wait for bytes that never come.
         EXPECT_TRUE(IsSubsequence(found, intact)) << "seed " << seed;
       }
@@ -206,9 +207,9 @@ TEST(HostileFrames, ChannelReceivesEndWithinTheirTimeOuts) {
 }
 
 // A serial send waits for its acknowledgement: a peer answering with
-// acknowledgements of other frames, refusals, frames of its own and noise
+// acknowledgements of other packets, refusals, packets of its own and noise
 // cannot hold it past its attempts or its deadline.
-TEST(HostileFrames, SerialSendEndsWithinItsAttempts) {
+TEST(HostilePackets, SerialSendEndsWithinItsAttempts) {
   for (const uint32_t seed : kSeeds) {
     Hostile h(seed);
     for (int round = 0; round < 6; ++round) {
@@ -217,28 +218,28 @@ TEST(HostileFrames, SerialSendEndsWithinItsAttempts) {
       options.ack_timeout = kTinyTimeout;
       options.gap = kTinyTimeout;
       options.max_attempts = 3;
-      FrameChannel channel(std::move(ours), options);
+      PacketChannel channel(std::move(ours), options);
       Bytes answers;
       std::vector<Bytes> unused;
       for (int i = 0; i < 6; ++i) {
         const uint16_t counter =
             static_cast<uint16_t>(h.Below(3) ? 2 + h.Below(5) : 2 + h.Below(65534));
         const uint8_t kind = h.Below(2) ? 0x20 : h.Below(2) ? 0x21 : 3;
-        const Bytes f = RawFrame(kind, 0, 0, h.Noise(kind == 3 ? 4 : 0), counter);
+        const Bytes f = RawPacket(kind, 0, 0, h.Noise(kind == 3 ? 4 : 0), counter);
         answers.insert(answers.end(), f.begin(), f.end());
         if (h.Below(3) == 0) h.Piece(answers, unused);
       }
       ASSERT_EQ(peer->Write(answers, Deadline::In(std::chrono::seconds(5))), IoStatus::kOk);
       const auto start = Clock::now();
       const IoStatus s =
-          channel.Send(FrameKind::kData, 9, h.Noise(8), Deadline::In(milliseconds(200)));
+          channel.Send(PacketKind::kData, 9, h.Noise(8), Deadline::In(milliseconds(200)));
       EXPECT_LT(Clock::now() - start, milliseconds(200) + kSlack);
       EXPECT_NE(s, IoStatus::kOk) << "no acknowledgement of counter 1 was sent";
     }
   }
 }
 
-// The host side of an exchange against a terminal answering with frames of
+// The host side of an exchange against a terminal answering with packets of
 // every exchange kind: right and stale sequence numbers, payloads of the
 // wrong size, block segments with wild totals, offsets and flags.
 class HostileTerminal {
@@ -254,10 +255,10 @@ class HostileTerminal {
         Put16(reply, 0);
         Put32(reply, Edge());
         if (h_.Below(4) == 0) reply.resize(h_.Below(12));
-        return RawFrame(2, 0, sequence, reply);
+        return RawPacket(2, 0, sequence, reply);
       }
       case 1:
-        return RawFrame(3, 0, sequence, h_.Noise(h_.Below(4) == 0 ? h_.Below(70000) : 4));
+        return RawPacket(3, 0, sequence, h_.Noise(h_.Below(4) == 0 ? h_.Below(70000) : 4));
       case 2:
       case 3: {
         Bytes segment;
@@ -266,10 +267,10 @@ class HostileTerminal {
         const Bytes bytes = h_.Noise(h_.Below(3) ? 16 : h_.Below(100));
         segment.insert(segment.end(), bytes.begin(), bytes.end());
         if (h_.Below(6) == 0) segment.resize(h_.Below(8));
-        return RawFrame(4, static_cast<uint8_t>(h_.Below(2)), sequence, segment);
+        return RawPacket(4, static_cast<uint8_t>(h_.Below(2)), sequence, segment);
       }
       default:
-        return RawFrame(h_.Kind(), h_.Byte(), sequence, h_.Noise(h_.Below(40)));
+        return RawPacket(h_.Kind(), h_.Byte(), sequence, h_.Noise(h_.Below(40)));
     }
   }
 
@@ -284,7 +285,7 @@ class HostileTerminal {
   uint32_t sequence_;
 };
 
-TEST(HostileFrames, HostSessionReceivesFailWithinTheirTimeOuts) {
+TEST(HostilePackets, HostSessionReceivesFailWithinTheirTimeOuts) {
   constexpr int32_t kTimeoutMs = 20;
   for (const uint32_t seed : kSeeds) {
     Hostile h(seed);
@@ -300,7 +301,7 @@ TEST(HostileFrames, HostSessionReceivesFailWithinTheirTimeOuts) {
         answers.insert(answers.end(), a.begin(), a.end());
       }
       ASSERT_EQ(peer->Write(answers, Deadline::In(std::chrono::seconds(5))), IoStatus::kOk);
-      // Receives of every kind until the answers run out; each frame ends at
+      // Receives of every kind until the answers run out; each packet ends at
       // most one receive, so the silence after them is reached.
       for (int i = 0; i <= count; ++i) {
         const auto start = Clock::now();
@@ -327,7 +328,7 @@ TEST(HostileFrames, HostSessionReceivesFailWithinTheirTimeOuts) {
         ASSERT_LT(Clock::now() - start, milliseconds(kTimeoutMs) + kSlack);
       }
       // Whatever is left ends the exchange: the next command starts clean.
-      Frame rest;
+      Packet rest;
       while (host.Channel().Receive(rest, Deadline::In(kTinyTimeout)) != IoStatus::kTimeout) {
       }
     }
@@ -335,9 +336,9 @@ TEST(HostileFrames, HostSessionReceivesFailWithinTheirTimeOuts) {
 }
 
 // The link-opening handshake against a terminal that answers the hello
-// (with its tag, so that the answers count) with random handshake frames:
+// (with its tag, so that the answers count) with random handshake packets:
 // challenges and refusals of any size, stray kinds, silence.
-TEST(HostileFrames, OpenEndsWithAStatusWithinItsDeadline) {
+TEST(HostilePackets, OpenEndsWithAStatusWithinItsDeadline) {
   constexpr auto kOpenDeadline = milliseconds(50);
   for (const uint32_t seed : kSeeds) {
     Hostile h(seed);
@@ -357,8 +358,8 @@ TEST(HostileFrames, OpenEndsWithAStatusWithinItsDeadline) {
       }
       const Bytes noise = h.Noise(256);
       std::thread terminal([&] {
-        FrameDecoder decoder;
-        Frame hello;
+        PacketDecoder decoder;
+        Packet hello;
         for (;;) {
           uint8_t buffer[256];
           size_t got = 0;
@@ -366,12 +367,12 @@ TEST(HostileFrames, OpenEndsWithAStatusWithinItsDeadline) {
             return;
           }
           decoder.Append({buffer, got});
-          if (decoder.Next(hello) == FrameDecoder::Result::kFrame) break;
+          if (decoder.Next(hello) == PacketDecoder::Result::kPacket) break;
         }
         Bytes out;
         for (int i = 0; i < count; ++i) {
           const Bytes payload(noise.begin(), noise.begin() + sizes[i]);
-          const Bytes f = RawFrame(kinds[i], 0, hello.header.sequence, payload);
+          const Bytes f = RawPacket(kinds[i], 0, hello.header.sequence, payload);
           out.insert(out.end(), f.begin(), f.end());
         }
         peer.Write(out, Deadline::In(std::chrono::seconds(2)));
@@ -391,7 +392,7 @@ TEST(HostileFrames, OpenEndsWithAStatusWithinItsDeadline) {
 // A terminal that sends empty segments that are not the last one makes no
 // progress: the block fails at the first, so an endless stream of them
 // cannot hold the receive beyond its time-out.
-TEST(HostileFrames, EmptyMiddleSegmentFailsTheBlock) {
+TEST(HostilePackets, EmptyMiddleSegmentFailsTheBlock) {
   auto [ours, peer] = MakeMemoryPair();
   HostSession host(std::move(ours));
   ASSERT_TRUE(host.SendCommand(0x52, 0, 0, 5000));
@@ -400,14 +401,14 @@ TEST(HostileFrames, EmptyMiddleSegmentFailsTheBlock) {
     Bytes empty;
     Put32(empty, 4);
     Put32(empty, 0);
-    const Bytes f = RawFrame(4, 0, 1, empty);
+    const Bytes f = RawPacket(4, 0, 1, empty);
     stream.insert(stream.end(), f.begin(), f.end());
   }
   Bytes last;
   Put32(last, 4);
   Put32(last, 0);
   last.insert(last.end(), {1, 2, 3, 4});
-  const Bytes f = RawFrame(4, kFlagLastSegment, 1, last);
+  const Bytes f = RawPacket(4, kFlagLastSegment, 1, last);
   stream.insert(stream.end(), f.begin(), f.end());
   ASSERT_EQ(peer->Write(stream, Deadline::In(std::chrono::seconds(5))), IoStatus::kOk);
   Bytes block(4);

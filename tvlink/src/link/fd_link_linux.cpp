@@ -1,11 +1,10 @@
-#include "fd_link_posix.h"
-
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 
-#include "net.h"
+#include "link/fd_link.h"
+#include "link/net.h"
 
 namespace tvlink {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "link.h"
+#include "link/link.h"
 
 namespace tvlink {
 

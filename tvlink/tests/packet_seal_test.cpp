@@ -1,6 +1,6 @@
-// Sealed frames: the layout from hand-built bytes, and frames that were
+// Sealed packets: the layout from hand-built bytes, and packets that were
 // replayed, reordered or changed refusing to open.
-#include "wire/frame_seal.h"
+#include "wire/packet_seal.h"
 
 #include <gtest/gtest.h>
 
@@ -21,29 +21,31 @@ TrafficKey FixedKey(uint8_t key_byte, uint8_t iv_byte) {
 
 // Two ends of one link: a's sending key is b's receiving key.
 struct Ends {
-  std::unique_ptr<FrameSealer> a = FrameSealer::Create(FixedKey(0x11, 0x22), FixedKey(0x33, 0x44));
-  std::unique_ptr<FrameSealer> b = FrameSealer::Create(FixedKey(0x33, 0x44), FixedKey(0x11, 0x22));
+  std::unique_ptr<PacketSealer> a =
+      PacketSealer::Create(FixedKey(0x11, 0x22), FixedKey(0x33, 0x44));
+  std::unique_ptr<PacketSealer> b =
+      PacketSealer::Create(FixedKey(0x33, 0x44), FixedKey(0x11, 0x22));
 };
 
-Frame Decode(const std::vector<uint8_t>& bytes) {
-  FrameDecoder decoder;
+Packet Decode(const std::vector<uint8_t>& bytes) {
+  PacketDecoder decoder;
   decoder.Append(bytes);
-  Frame frame;
-  EXPECT_EQ(decoder.Next(frame), FrameDecoder::Result::kFrame);
-  return frame;
+  Packet packet;
+  EXPECT_EQ(decoder.Next(packet), PacketDecoder::Result::kPacket);
+  return packet;
 }
 
-TEST(FrameSeal, LayoutIsTheHeaderInClearThenCiphertextTagAndCrc) {
+TEST(PacketSeal, LayoutIsTheHeaderInClearThenCiphertextTagAndCrc) {
   Ends ends;
   const auto command = PackCommand(0x52, 1, 0x11223344);
   std::vector<uint8_t> sealed;
-  ASSERT_TRUE(ends.a->Seal({FrameKind::kCommand, 0, 7, 0, 0}, {}, command, true, sealed));
+  ASSERT_TRUE(ends.a->Seal({PacketKind::kCommand, 0, 7, 0, 0}, {}, command, true, sealed));
   // Header by hand: kind 1, flags 02 (sealed), sequence 7, length 8 + 16.
   const std::vector<uint8_t> header = {0xA5, 0x5A, 0x01, 0x02, 0x07, 0x00, 0x00, 0x00,
                                        0x18, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
   ASSERT_EQ(sealed.size(), 16u + 24u + 4u);
   EXPECT_EQ(std::vector<uint8_t>(sealed.begin(), sealed.begin() + 16), header);
-  // Frame 0 of the direction: the nonce is the IV itself; the header is the
+  // Packet 0 of the direction: the nonce is the IV itself; the header is the
   // associated data.
   const std::array<uint8_t, 32> key = FixedKey(0x11, 0).key;
   AeadNonce nonce;
@@ -57,34 +59,34 @@ TEST(FrameSeal, LayoutIsTheHeaderInClearThenCiphertextTagAndCrc) {
   for (int i = 0; i < 4; ++i) crc |= uint32_t(sealed[40 + i]) << (8 * i);
   EXPECT_EQ(crc, Crc32(std::span(sealed).first(40)));
 
-  Frame frame = Decode(sealed);
-  ASSERT_TRUE(ends.b->Open(frame));
-  EXPECT_EQ(frame.payload, std::vector<uint8_t>(command.begin(), command.end()));
-  EXPECT_EQ(frame.header.length, 8u);
+  Packet packet = Decode(sealed);
+  ASSERT_TRUE(ends.b->Open(packet));
+  EXPECT_EQ(packet.payload, std::vector<uint8_t>(command.begin(), command.end()));
+  EXPECT_EQ(packet.header.length, 8u);
 }
 
-TEST(FrameSeal, StreamFramesLeaveTheCrcToTheTag) {
+TEST(PacketSeal, StreamPacketsLeaveTheCrcToTheTag) {
   Ends ends;
   const uint8_t body[5] = {1, 2, 3, 4, 5};
   std::vector<uint8_t> sealed;
-  ASSERT_TRUE(ends.a->Seal({FrameKind::kData, 0, 3, 0, 0}, {}, body, false, sealed));
+  ASSERT_TRUE(ends.a->Seal({PacketKind::kData, 0, 3, 0, 0}, {}, body, false, sealed));
   ASSERT_EQ(sealed.size(), 16u + 21u + 4u);
   EXPECT_EQ(std::vector<uint8_t>(sealed.end() - 4, sealed.end()), std::vector<uint8_t>(4, 0));
   // A decoder for a stream takes it; one for a serial line finds it damaged.
   for (const bool stream : {true, false}) {
-    FrameDecoder decoder;
+    PacketDecoder decoder;
     decoder.SkipSealedCrc(stream);
     decoder.Append(sealed);
-    Frame frame;
-    EXPECT_EQ(decoder.Next(frame),
-              stream ? FrameDecoder::Result::kFrame : FrameDecoder::Result::kDamaged);
+    Packet packet;
+    EXPECT_EQ(decoder.Next(packet),
+              stream ? PacketDecoder::Result::kPacket : PacketDecoder::Result::kDamaged);
   }
 }
 
-TEST(FrameSeal, ReplayedReorderedOrChangedFramesDoNotOpen) {
+TEST(PacketSeal, ReplayedReorderedOrChangedPacketsDoNotOpen) {
   struct Case {
     const char* what;
-    int order[2];        // which of the frames sealed 0, 1 arrive, in order
+    int order[2];        // which of the packets sealed 0, 1 arrive, in order
     bool change_header;  // the sequence number of the second one changed
   };
   const Case cases[] = {
@@ -98,36 +100,36 @@ TEST(FrameSeal, ReplayedReorderedOrChangedFramesDoNotOpen) {
     std::vector<uint8_t> sealed[2];
     const uint8_t body[3] = {1, 2, 3};
     for (uint32_t i = 0; i < 2; ++i) {
-      ASSERT_TRUE(ends.a->Seal({FrameKind::kData, 0, 9 + i, 0, 0}, {}, body, true, sealed[i]));
+      ASSERT_TRUE(ends.a->Seal({PacketKind::kData, 0, 9 + i, 0, 0}, {}, body, true, sealed[i]));
     }
-    Frame first = Decode(sealed[c.order[0]]);
-    Frame second = Decode(sealed[c.order[1]]);
+    Packet first = Decode(sealed[c.order[0]]);
+    Packet second = Decode(sealed[c.order[1]]);
     if (c.change_header) second.header.sequence ^= 1;
     const bool opened = ends.b->Open(first) && ends.b->Open(second);
     EXPECT_EQ(opened, c.order[0] == 0 && c.order[1] == 1 && !c.change_header) << c.what;
   }
 }
 
-TEST(FrameSeal, DecoderAllowsTheTagBeyondThePlainLimitOnSealedFramesOnly) {
+TEST(PacketSeal, DecoderAllowsTheTagBeyondThePlainLimitOnSealedPacketsOnly) {
   struct Case {
     uint8_t flags;
     uint32_t length;
-    FrameDecoder::Result expected;
+    PacketDecoder::Result expected;
   };
   const Case cases[] = {
-      {0x00, kMaxPayload, FrameDecoder::Result::kNeedMore},
-      {0x00, kMaxPayload + 1, FrameDecoder::Result::kDamaged},
-      {0x02, kMaxPayload + 16, FrameDecoder::Result::kNeedMore},
-      {0x02, kMaxPayload + 17, FrameDecoder::Result::kDamaged},
+      {0x00, kMaxPayload, PacketDecoder::Result::kNeedMore},
+      {0x00, kMaxPayload + 1, PacketDecoder::Result::kDamaged},
+      {0x02, kMaxPayload + 16, PacketDecoder::Result::kNeedMore},
+      {0x02, kMaxPayload + 17, PacketDecoder::Result::kDamaged},
   };
   for (const Case& c : cases) {
     std::vector<uint8_t> head = {0xA5, 0x5A, 0x03, c.flags, 1, 0, 0, 0};
     for (int i = 0; i < 4; ++i) head.push_back(static_cast<uint8_t>(c.length >> (8 * i)));
     head.insert(head.end(), 4, 0);
-    FrameDecoder decoder;
+    PacketDecoder decoder;
     decoder.Append(head);
-    Frame frame;
-    EXPECT_EQ(decoder.Next(frame), c.expected) << int(c.flags) << " " << c.length;
+    Packet packet;
+    EXPECT_EQ(decoder.Next(packet), c.expected) << int(c.flags) << " " << c.length;
   }
 }
 

@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <thread>
 
-#include "link/fd_link_posix.h"
+#include "link/fd_link.h"
 #include "link/serial_link.h"
-#include "terminal_session.h"
+#include "terminal/terminal_session.h"
 
 namespace tvlink {
 namespace {

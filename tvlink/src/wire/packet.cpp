@@ -1,46 +1,46 @@
-#include "frame.h"
+#include "wire/packet.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "bytes.h"
-#include "crc32.h"
+#include "wire/bytes.h"
+#include "wire/crc32.h"
 
 namespace tvlink {
 
 bool IsKnownKind(uint8_t kind) {
-  switch (static_cast<FrameKind>(kind)) {
-    case FrameKind::kCommand:
-    case FrameKind::kReply:
-    case FrameKind::kData:
-    case FrameKind::kBlock:
-    case FrameKind::kHello:
-    case FrameKind::kChallenge:
-    case FrameKind::kResponse:
-    case FrameKind::kWelcome:
-    case FrameKind::kRefused:
-    case FrameKind::kPowerOn:
-    case FrameKind::kAck:
-    case FrameKind::kNak:
-    case FrameKind::kRelayRegister:
-    case FrameKind::kRelayConnect:
-    case FrameKind::kRelayIncoming:
-    case FrameKind::kRelayAccept:
-    case FrameKind::kRelayResult:
-    case FrameKind::kRelayQuery:
-    case FrameKind::kRelayChallenge:
-    case FrameKind::kRelayProof:
+  switch (static_cast<PacketKind>(kind)) {
+    case PacketKind::kCommand:
+    case PacketKind::kReply:
+    case PacketKind::kData:
+    case PacketKind::kBlock:
+    case PacketKind::kHello:
+    case PacketKind::kChallenge:
+    case PacketKind::kResponse:
+    case PacketKind::kWelcome:
+    case PacketKind::kRefused:
+    case PacketKind::kPowerOn:
+    case PacketKind::kAck:
+    case PacketKind::kNak:
+    case PacketKind::kRelayRegister:
+    case PacketKind::kRelayConnect:
+    case PacketKind::kRelayIncoming:
+    case PacketKind::kRelayAccept:
+    case PacketKind::kRelayResult:
+    case PacketKind::kRelayQuery:
+    case PacketKind::kRelayChallenge:
+    case PacketKind::kRelayProof:
       return true;
   }
   return false;
 }
 
-bool IsExchangeKind(FrameKind kind) {
-  return kind == FrameKind::kCommand || kind == FrameKind::kReply || kind == FrameKind::kData ||
-         kind == FrameKind::kBlock;
+bool IsExchangeKind(PacketKind kind) {
+  return kind == PacketKind::kCommand || kind == PacketKind::kReply || kind == PacketKind::kData ||
+         kind == PacketKind::kBlock;
 }
 
-void PutHeader(const FrameHeader& header, uint8_t* p) {
+void PutHeader(const PacketHeader& header, uint8_t* p) {
   p[0] = kStart0;
   p[1] = kStart1;
   p[2] = static_cast<uint8_t>(header.kind);
@@ -51,8 +51,8 @@ void PutHeader(const FrameHeader& header, uint8_t* p) {
   Put16(p + 14, 0);
 }
 
-void EncodeFrame(FrameHeader header, std::span<const uint8_t> prefix, std::span<const uint8_t> body,
-                 std::vector<uint8_t>& out) {
+void EncodePacket(PacketHeader header, std::span<const uint8_t> prefix,
+                  std::span<const uint8_t> body, std::vector<uint8_t>& out) {
   const size_t length = prefix.size() + body.size();
   const size_t total = kHeaderSize + length + kTrailerSize;
   out.resize(total);
@@ -65,27 +65,27 @@ void EncodeFrame(FrameHeader header, std::span<const uint8_t> prefix, std::span<
   Put32(p + covered, Crc32({p, covered}));
 }
 
-std::span<uint8_t> FrameDecoder::WriteArea(size_t wanted) {
+std::span<uint8_t> PacketDecoder::WriteArea(size_t wanted) {
   if (buffer_.size() - end_ < wanted) Compact();
   if (buffer_.size() - end_ < wanted) buffer_.resize(end_ + wanted);
   return {buffer_.data() + end_, buffer_.size() - end_};
 }
 
-void FrameDecoder::Append(std::span<const uint8_t> bytes) {
+void PacketDecoder::Append(std::span<const uint8_t> bytes) {
   auto area = WriteArea(bytes.size());
   std::memcpy(area.data(), bytes.data(), bytes.size());
   Commit(bytes.size());
 }
 
-void FrameDecoder::Compact() {
-  // Only the undecoded rest moves: at most one frame and one read.
+void PacketDecoder::Compact() {
+  // Only the undecoded rest moves: at most one packet and one read.
   if (begin_ == 0) return;
   std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
   end_ -= begin_;
   begin_ = 0;
 }
 
-FrameDecoder::Result FrameDecoder::Next(Frame& out) {
+PacketDecoder::Result PacketDecoder::Next(Packet& out) {
   for (;;) {
     // Skip to a start pair.
     while (begin_ < end_ && buffer_[begin_] != kStart0) ++begin_;
@@ -110,7 +110,7 @@ FrameDecoder::Result FrameDecoder::Next(Frame& out) {
       ++begin_;
       return Result::kDamaged;
     }
-    out.header.kind = static_cast<FrameKind>(head[2]);
+    out.header.kind = static_cast<PacketKind>(head[2]);
     out.header.flags = head[3];
     out.header.sequence = Get32(head, 4);
     out.header.length = length;
@@ -118,15 +118,15 @@ FrameDecoder::Result FrameDecoder::Next(Frame& out) {
     out.payload.assign(head.begin() + kHeaderSize, head.begin() + static_cast<ptrdiff_t>(body));
     out.crc = crc;
     begin_ += body + kTrailerSize;
-    return Result::kFrame;
+    return Result::kPacket;
   }
 }
 
-void FrameDecoder::DropPartial() {
+void PacketDecoder::DropPartial() {
   if (begin_ < end_) ++begin_;
 }
 
-std::vector<uint8_t> FrameDecoder::TakeBuffered() {
+std::vector<uint8_t> PacketDecoder::TakeBuffered() {
   std::vector<uint8_t> rest(buffer_.begin() + static_cast<ptrdiff_t>(begin_),
                             buffer_.begin() + static_cast<ptrdiff_t>(end_));
   begin_ = end_ = 0;

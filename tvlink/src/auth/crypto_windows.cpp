@@ -2,7 +2,7 @@
 // windows.h first: bcrypt.h needs its types.
 #include <bcrypt.h>
 
-#include "crypto.h"
+#include "auth/crypto.h"
 
 namespace tvlink {
 

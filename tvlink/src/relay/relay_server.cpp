@@ -1,4 +1,4 @@
-#include "relay_server.h"
+#include "relay/relay_server.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -11,20 +11,20 @@
 #include "link/net.h"
 #include "link/tcp_link.h"
 #include "wire/bytes.h"
-#include "wire/frame_channel.h"
 #include "wire/handshake.h"
+#include "wire/packet_channel.h"
 #include "wire/relay_protocol.h"
 
 namespace tvlink {
 namespace {
 
-// Every connection says what it is in its first frame within this time.
-constexpr auto kFirstFrameTimeout = std::chrono::seconds(5);
+// Every connection says what it is in its first packet within this time.
+constexpr auto kFirstPacketTimeout = std::chrono::seconds(5);
 // A registered terminal has this long to answer INCOMING with ACCEPT.
 constexpr auto kAcceptTimeout = std::chrono::seconds(5);
 constexpr auto kSendTimeout = std::chrono::seconds(5);
 
-using ChannelPtr = std::shared_ptr<FrameChannel>;
+using ChannelPtr = std::shared_ptr<PacketChannel>;
 
 class Relay final : public RelayServer {
  public:
@@ -71,7 +71,7 @@ class Relay final : public RelayServer {
       if (w != net::Wait::kReady) continue;
       net::Socket connection;
       if (!net::Accept(socket_, connection)) continue;
-      auto channel = std::make_shared<FrameChannel>(MakeTcpLink(std::move(connection)));
+      auto channel = std::make_shared<PacketChannel>(MakeTcpLink(std::move(connection)));
       std::lock_guard lock(mutex_);
       ReapFinished();
       workers_.push_back({channel, {}, false});
@@ -96,24 +96,24 @@ class Relay final : public RelayServer {
   }
 
   void Serve(const ChannelPtr& channel) {
-    Frame first;
-    if (channel->Receive(first, Deadline::In(kFirstFrameTimeout)) != IoStatus::kOk) return;
+    Packet first;
+    if (channel->Receive(first, Deadline::In(kFirstPacketTimeout)) != IoStatus::kOk) return;
     if (first.payload.size() < 4) return;
     const uint32_t device_id = Get32(first.payload, 0);
     switch (first.header.kind) {
-      case FrameKind::kRelayRegister:
+      case PacketKind::kRelayRegister:
         ServeTerminal(channel, device_id);
         break;
-      case FrameKind::kRelayConnect:
+      case PacketKind::kRelayConnect:
         ServeHost(channel, device_id);
         break;
-      case FrameKind::kRelayAccept:
+      case PacketKind::kRelayAccept:
         // The host's thread bridges this connection from now on.
         if (first.payload.size() >= 8 && HandOver(channel, device_id, Get32(first.payload, 4))) {
           return;
         }
         break;
-      case FrameKind::kRelayQuery:
+      case PacketKind::kRelayQuery:
         Answer(*channel, Registered(device_id) ? OpenStatus::kOk : OpenStatus::kNotRegistered);
         break;
       default:
@@ -122,7 +122,7 @@ class Relay final : public RelayServer {
     channel->Shutdown();
   }
 
-  void Answer(FrameChannel& channel, OpenStatus status) {
+  void Answer(PacketChannel& channel, OpenStatus status) {
     uint8_t payload[8];
     Put32(payload, static_cast<uint32_t>(status));
     uint32_t devices = 0;
@@ -131,7 +131,7 @@ class Relay final : public RelayServer {
       devices = static_cast<uint32_t>(terminals_.size());
     }
     Put32(payload + 4, devices);
-    channel.Send(FrameKind::kRelayResult, 0, payload, Deadline::In(kSendTimeout));
+    channel.Send(PacketKind::kRelayResult, 0, payload, Deadline::In(kSendTimeout));
   }
 
   bool Registered(uint32_t device_id) {
@@ -144,15 +144,15 @@ class Relay final : public RelayServer {
   }
 
   // With a secret set: asks the terminal to prove it. True on an open relay.
-  bool ProvesSecret(FrameChannel& channel, uint32_t device_id) {
+  bool ProvesSecret(PacketChannel& channel, uint32_t device_id) {
     if (options_.secret.empty()) return true;
     uint8_t nonce[kRelayNonceBytes];
     if (!RandomBytes(nonce)) return false;
-    Frame proof;
-    const Deadline deadline = Deadline::In(kFirstFrameTimeout);
-    if (channel.Send(FrameKind::kRelayChallenge, 0, nonce, deadline) != IoStatus::kOk ||
+    Packet proof;
+    const Deadline deadline = Deadline::In(kFirstPacketTimeout);
+    if (channel.Send(PacketKind::kRelayChallenge, 0, nonce, deadline) != IoStatus::kOk ||
         channel.Receive(proof, deadline) != IoStatus::kOk ||
-        proof.header.kind != FrameKind::kRelayProof) {
+        proof.header.kind != PacketKind::kRelayProof) {
       return false;
     }
     Mac expected;
@@ -203,7 +203,7 @@ class Relay final : public RelayServer {
       Answer(*channel, OpenStatus::kOk);
     }
     // The terminal sends nothing more here; a read returns when it leaves.
-    Frame ignored;
+    Packet ignored;
     while (channel->Receive(ignored, Deadline::Never()) == IoStatus::kOk) {
     }
     std::lock_guard lock(mutex_);
@@ -240,7 +240,7 @@ class Relay final : public RelayServer {
     {
       // Several hosts may call the same terminal at once.
       std::lock_guard send_lock(control_send_mutex_);
-      control->Send(FrameKind::kRelayIncoming, 0, incoming, Deadline::In(kSendTimeout));
+      control->Send(PacketKind::kRelayIncoming, 0, incoming, Deadline::In(kSendTimeout));
     }
     ChannelPtr terminal;
     {
@@ -276,8 +276,8 @@ class Relay final : public RelayServer {
     back.join();
   }
 
-  static void Pump(FrameChannel& from, FrameChannel& to) {
-    // Bytes that arrived behind the set-up frame go first.
+  static void Pump(PacketChannel& from, PacketChannel& to) {
+    // Bytes that arrived behind the set-up packet go first.
     const std::vector<uint8_t> early = from.TakeBuffered();
     if (!early.empty() && to.GetLink().Write(early, Deadline::In(kSendTimeout)) != IoStatus::kOk) {
       from.Shutdown();

@@ -2,8 +2,8 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include "fd_link_posix.h"
-#include "serial_link.h"
+#include "link/fd_link.h"
+#include "link/serial_link.h"
 
 namespace tvlink {
 namespace {
@@ -30,6 +30,8 @@ speed_t Speed(uint32_t baud) {
 }
 
 }  // namespace
+
+const char* const kDefaultSerialPattern = "/dev/ttyS{n-1}";
 
 std::unique_ptr<Link> OpenSerialDevice(const std::string& path, uint32_t baud) {
   const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);

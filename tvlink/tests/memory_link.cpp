@@ -1,9 +1,9 @@
+#include "memory_link.h"
+
 #include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
-
-#include "link.h"
 
 namespace tvlink {
 namespace {

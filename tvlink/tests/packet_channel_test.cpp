@@ -1,16 +1,17 @@
-#include "wire/frame_channel.h"
+#include "wire/packet_channel.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <thread>
 
+#include "memory_link.h"
 #include "wire/exchange.h"
 
 namespace tvlink {
 namespace {
 
-// Lets a test change or drop the Nth write (one frame each) of a link.
+// Lets a test change or drop the Nth write (one packet each) of a link.
 class Tamper final : public Link {
  public:
   using Edit = std::function<bool(int index, std::vector<uint8_t>& bytes)>;  // false: drop
@@ -33,8 +34,8 @@ class Tamper final : public Link {
 };
 
 struct Pair {
-  std::unique_ptr<FrameChannel> a;
-  std::unique_ptr<FrameChannel> b;
+  std::unique_ptr<PacketChannel> a;
+  std::unique_ptr<PacketChannel> b;
 };
 
 Pair MakePair(bool reliable, Tamper::Edit edit_a = nullptr, Tamper::Edit edit_b = nullptr) {
@@ -44,42 +45,42 @@ Pair MakePair(bool reliable, Tamper::Edit edit_a = nullptr, Tamper::Edit edit_b 
   ChannelOptions options;
   options.ack_timeout = std::chrono::milliseconds(30);
   options.gap = std::chrono::milliseconds(20);
-  return {std::make_unique<FrameChannel>(std::move(x), options),
-          std::make_unique<FrameChannel>(std::move(y), options)};
+  return {std::make_unique<PacketChannel>(std::move(x), options),
+          std::make_unique<PacketChannel>(std::move(y), options)};
 }
 
 const std::vector<uint8_t> kPayload = {1, 2, 3, 4, 5, 6, 7, 8, 9};
 
 // Sends on a, receives on b concurrently (serial sends wait for the ACK).
-Frame Transfer(Pair& p, IoStatus& sent) {
-  Frame got;
+Packet Transfer(Pair& p, IoStatus& sent) {
+  Packet got;
   IoStatus received = IoStatus::kError;
   std::thread receiver(
       [&] { received = p.b->Receive(got, Deadline::In(std::chrono::seconds(5))); });
-  sent = p.a->Send(FrameKind::kData, 42, kPayload, Deadline::In(std::chrono::seconds(5)));
+  sent = p.a->Send(PacketKind::kData, 42, kPayload, Deadline::In(std::chrono::seconds(5)));
   receiver.join();
   EXPECT_EQ(received, IoStatus::kOk);
   return got;
 }
 
-TEST(FrameChannel, ReliableLinkCarriesFramesAsWritten) {
+TEST(PacketChannel, ReliableLinkCarriesPacketsAsWritten) {
   Pair p = MakePair(true);
   IoStatus sent;
-  const Frame got = Transfer(p, sent);
+  const Packet got = Transfer(p, sent);
   EXPECT_EQ(sent, IoStatus::kOk);
   EXPECT_EQ(got.header.sequence, 42u);
   EXPECT_EQ(got.header.link_counter, 0);
   EXPECT_EQ(got.payload, kPayload);
 }
 
-TEST(FrameChannel, ReliableLinkReportsADamagedFrame) {
+TEST(PacketChannel, ReliableLinkReportsADamagedPacket) {
   Pair p = MakePair(true, [](int, std::vector<uint8_t>& b) {
     b[18] ^= 1;
     return true;
   });
-  ASSERT_EQ(p.a->Send(FrameKind::kData, 1, kPayload, Deadline::Never()), IoStatus::kOk);
-  ASSERT_EQ(p.a->Send(FrameKind::kData, 2, kPayload, Deadline::Never()), IoStatus::kOk);
-  Frame f;
+  ASSERT_EQ(p.a->Send(PacketKind::kData, 1, kPayload, Deadline::Never()), IoStatus::kOk);
+  ASSERT_EQ(p.a->Send(PacketKind::kData, 2, kPayload, Deadline::Never()), IoStatus::kOk);
+  Packet f;
   EXPECT_EQ(p.b->Receive(f, Deadline::In(std::chrono::seconds(1))), IoStatus::kDamaged);
   // Both were damaged the same way; the channel stays usable and reports each.
   IoStatus s;
@@ -88,35 +89,35 @@ TEST(FrameChannel, ReliableLinkReportsADamagedFrame) {
   EXPECT_EQ(s, IoStatus::kTimeout);
 }
 
-TEST(FrameChannel, SerialRetransmitsADamagedFrame) {
+TEST(PacketChannel, SerialRetransmitsADamagedPacket) {
   Pair p = MakePair(false, [](int index, std::vector<uint8_t>& b) {
     if (index == 0) b[kHeaderSize + 2] ^= 0xFF;
     return true;
   });
   IoStatus sent;
-  const Frame got = Transfer(p, sent);
+  const Packet got = Transfer(p, sent);
   EXPECT_EQ(sent, IoStatus::kOk);
   EXPECT_EQ(got.payload, kPayload);
 }
 
-TEST(FrameChannel, SerialDropsTheCopySentAfterALostAck) {
-  // b's first write is its ACK: lose it, so a writes the frame a second time.
+TEST(PacketChannel, SerialDropsTheCopySentAfterALostAck) {
+  // b's first write is its ACK: lose it, so a writes the packet a second time.
   Pair p = MakePair(false, nullptr, [](int index, std::vector<uint8_t>&) { return index != 0; });
   IoStatus first = IoStatus::kError, second = IoStatus::kError;
   std::thread receiver([&] {
-    Frame f;
+    Packet f;
     first = p.b->Receive(f, Deadline::In(std::chrono::seconds(5)));
-    // Reading on acknowledges the copy, which must not come out as a frame.
+    // Reading on acknowledges the copy, which must not come out as a packet.
     second = p.b->Receive(f, Deadline::In(std::chrono::milliseconds(300)));
   });
-  EXPECT_EQ(p.a->Send(FrameKind::kData, 42, kPayload, Deadline::In(std::chrono::seconds(5))),
+  EXPECT_EQ(p.a->Send(PacketKind::kData, 42, kPayload, Deadline::In(std::chrono::seconds(5))),
             IoStatus::kOk);
   receiver.join();
   EXPECT_EQ(first, IoStatus::kOk);
   EXPECT_EQ(second, IoStatus::kTimeout);
 }
 
-TEST(FrameChannel, SerialRecoversFromAFrameCutShort) {
+TEST(PacketChannel, SerialRecoversFromAPacketCutShort) {
   // The first copy loses its tail (its length field promises bytes that never
   // come); the receiver gives up on it after the gap and NAKs.
   Pair p = MakePair(false, [](int index, std::vector<uint8_t>& b) {
@@ -124,21 +125,21 @@ TEST(FrameChannel, SerialRecoversFromAFrameCutShort) {
     return true;
   });
   IoStatus sent;
-  const Frame got = Transfer(p, sent);
+  const Packet got = Transfer(p, sent);
   EXPECT_EQ(sent, IoStatus::kOk);
   EXPECT_EQ(got.payload, kPayload);
 }
 
-TEST(FrameChannel, SerialSendFailsWhenThePeerNeverAcknowledges) {
+TEST(PacketChannel, SerialSendFailsWhenThePeerNeverAcknowledges) {
   Pair p = MakePair(false);
   const auto start = Clock::now();
-  EXPECT_EQ(p.a->Send(FrameKind::kData, 1, kPayload, Deadline::In(std::chrono::seconds(5))),
+  EXPECT_EQ(p.a->Send(PacketKind::kData, 1, kPayload, Deadline::In(std::chrono::seconds(5))),
             IoStatus::kTimeout);
   // 8 attempts of 30 ms each, far inside the 5 s deadline.
   EXPECT_LT(Clock::now() - start, std::chrono::seconds(3));
 }
 
-TEST(FrameChannel, BlockSegmentsArriveInOrder) {
+TEST(PacketChannel, BlockSegmentsArriveInOrder) {
   Pair p = MakePair(false);
   std::vector<uint8_t> block(100);
   for (size_t i = 0; i < block.size(); ++i) block[i] = static_cast<uint8_t>(i);
@@ -147,7 +148,7 @@ TEST(FrameChannel, BlockSegmentsArriveInOrder) {
   std::thread receiver([&] {
     BlockAssembler assembler(out);
     for (;;) {
-      Frame f;
+      Packet f;
       if (p.b->Receive(f, Deadline::In(std::chrono::seconds(5))) != IoStatus::kOk) return;
       const auto step = assembler.Add(f);
       if (step != BlockAssembler::Step::kMore) {

@@ -1,4 +1,4 @@
-#include "frame_channel.h"
+#include "wire/packet_channel.h"
 
 #include <algorithm>
 
@@ -9,14 +9,14 @@ constexpr size_t kReadChunk = 256 * 1024;
 
 }  // namespace
 
-FrameChannel::FrameChannel(std::unique_ptr<Link> link, ChannelOptions options)
+PacketChannel::PacketChannel(std::unique_ptr<Link> link, ChannelOptions options)
     : link_(std::move(link)), options_(std::move(options)), traits_(link_->Traits()) {
   decoder_.SkipSealedCrc(traits_.reliable);
 }
 
-IoStatus FrameChannel::Send(FrameKind kind, uint32_t sequence, std::span<const uint8_t> prefix,
-                            std::span<const uint8_t> body, Deadline deadline, uint8_t flags) {
-  FrameHeader header{kind, flags, sequence, static_cast<uint32_t>(prefix.size() + body.size()), 0};
+IoStatus PacketChannel::Send(PacketKind kind, uint32_t sequence, std::span<const uint8_t> prefix,
+                             std::span<const uint8_t> body, Deadline deadline, uint8_t flags) {
+  PacketHeader header{kind, flags, sequence, static_cast<uint32_t>(prefix.size() + body.size()), 0};
   if (traits_.reliable) {
     if (const IoStatus e = Encode(header, prefix, body); e != IoStatus::kOk) return e;
     const IoStatus s = link_->Write(encoded_, deadline);
@@ -40,14 +40,14 @@ IoStatus FrameChannel::Send(FrameKind kind, uint32_t sequence, std::span<const u
   return IoStatus::kTimeout;
 }
 
-IoStatus FrameChannel::Encode(FrameHeader header, std::span<const uint8_t> prefix,
-                              std::span<const uint8_t> body) {
+IoStatus PacketChannel::Encode(PacketHeader header, std::span<const uint8_t> prefix,
+                               std::span<const uint8_t> body) {
   switch (seal_) {
     case Seal::kClear:
-      EncodeFrame(header, prefix, body, encoded_);
+      EncodePacket(header, prefix, body, encoded_);
       return IoStatus::kOk;
     case Seal::kSealed:
-      // Serial lines keep the CRC: it lets a frame damaged by noise be sent
+      // Serial lines keep the CRC: it lets a packet damaged by noise be sent
       // again instead of failing the link.
       if (sealer_->Seal(header, prefix, body, !traits_.reliable, encoded_)) return IoStatus::kOk;
       return Fail();
@@ -57,11 +57,11 @@ IoStatus FrameChannel::Encode(FrameHeader header, std::span<const uint8_t> prefi
   return IoStatus::kError;  // never clear on a link that was sealed
 }
 
-IoStatus FrameChannel::Receive(Frame& out, Deadline deadline) {
+IoStatus PacketChannel::Receive(Packet& out, Deadline deadline) {
   if (traits_.reliable) {
     for (;;) {
-      const IoStatus s = ReadFrame(out, deadline);
-      // A damaged frame on a sealed stream: the peer's frame numbers and
+      const IoStatus s = ReadPacket(out, deadline);
+      // A damaged packet on a sealed stream: the peer's packet numbers and
       // ours can no longer agree.
       if (s == IoStatus::kDamaged && seal_ != Seal::kClear) return Fail();
       if (s != IoStatus::kOk) return s;
@@ -82,29 +82,29 @@ IoStatus FrameChannel::Receive(Frame& out, Deadline deadline) {
       Observe(Direction::kReceived, out.header);
       return IoStatus::kOk;
     }
-    Frame frame;
-    const IoStatus s = ReadFrame(frame, deadline);
+    Packet packet;
+    const IoStatus s = ReadPacket(packet, deadline);
     if (s == IoStatus::kDamaged) {
-      SendControl(FrameKind::kNak, 0);
+      SendControl(PacketKind::kNak, 0);
       continue;
     }
     if (s != IoStatus::kOk) return s;
-    if (frame.header.kind == FrameKind::kAck || frame.header.kind == FrameKind::kNak) continue;
-    AcceptInbound(frame);
+    if (packet.header.kind == PacketKind::kAck || packet.header.kind == PacketKind::kNak) continue;
+    AcceptInbound(packet);
   }
 }
 
-IoStatus FrameChannel::Unseal(Frame& frame) {
-  const bool sealed = (frame.header.flags & kFlagSealed) != 0;
+IoStatus PacketChannel::Unseal(Packet& packet) {
+  const bool sealed = (packet.header.flags & kFlagSealed) != 0;
   const bool new_host =
-      !sealed && frame.header.kind == FrameKind::kHello && options_.clear_hello_starts_over;
+      !sealed && packet.header.kind == PacketKind::kHello && options_.clear_hello_starts_over;
   switch (seal_) {
     case Seal::kClear:
-      // A sealed frame before this link's keys: left over from an earlier
+      // A sealed packet before this link's keys: left over from an earlier
       // host's session on a serial line.
       return sealed ? IoStatus::kDamaged : IoStatus::kOk;
     case Seal::kSealed:
-      if (sealed) return sealer_->Open(frame) ? IoStatus::kOk : Fail();
+      if (sealed) return sealer_->Open(packet) ? IoStatus::kOk : Fail();
       return new_host ? IoStatus::kOk : Fail();
     case Seal::kFailed:
       if (new_host) return IoStatus::kOk;
@@ -113,21 +113,21 @@ IoStatus FrameChannel::Unseal(Frame& frame) {
   return IoStatus::kError;
 }
 
-IoStatus FrameChannel::Fail() {
+IoStatus PacketChannel::Fail() {
   seal_ = Seal::kFailed;
   sealer_.reset();
   if (traits_.reliable) link_->Shutdown();
   return IoStatus::kError;
 }
 
-IoStatus FrameChannel::ReadFrame(Frame& out, Deadline deadline) {
+IoStatus PacketChannel::ReadPacket(Packet& out, Deadline deadline) {
   for (;;) {
     switch (decoder_.Next(out)) {
-      case FrameDecoder::Result::kFrame:
+      case PacketDecoder::Result::kPacket:
         return IoStatus::kOk;
-      case FrameDecoder::Result::kDamaged:
+      case PacketDecoder::Result::kDamaged:
         return IoStatus::kDamaged;
-      case FrameDecoder::Result::kNeedMore:
+      case PacketDecoder::Result::kNeedMore:
         break;
     }
     const bool partial = !traits_.reliable && decoder_.HasPartial();
@@ -144,41 +144,41 @@ IoStatus FrameChannel::ReadFrame(Frame& out, Deadline deadline) {
   }
 }
 
-IoStatus FrameChannel::AwaitAck(uint16_t counter, Deadline until) {
+IoStatus PacketChannel::AwaitAck(uint16_t counter, Deadline until) {
   for (;;) {
-    Frame frame;
-    const IoStatus s = ReadFrame(frame, until);
+    Packet packet;
+    const IoStatus s = ReadPacket(packet, until);
     if (s == IoStatus::kDamaged) {
-      SendControl(FrameKind::kNak, 0);
+      SendControl(PacketKind::kNak, 0);
       continue;
     }
     if (s != IoStatus::kOk) return s;
-    switch (frame.header.kind) {
-      case FrameKind::kAck:
-        if (frame.header.link_counter == counter) return IoStatus::kOk;
+    switch (packet.header.kind) {
+      case PacketKind::kAck:
+        if (packet.header.link_counter == counter) return IoStatus::kOk;
         break;  // a late ACK of an earlier copy
-      case FrameKind::kNak:
+      case PacketKind::kNak:
         return IoStatus::kDamaged;
       default:
         // The peer is already answering (our ACK wait and its send crossed).
-        AcceptInbound(frame);
+        AcceptInbound(packet);
         break;
     }
   }
 }
 
-void FrameChannel::AcceptInbound(Frame& frame) {
-  SendControl(FrameKind::kAck, frame.header.link_counter);
+void PacketChannel::AcceptInbound(Packet& packet) {
+  SendControl(PacketKind::kAck, packet.header.link_counter);
   // A copy repeats the counter and every byte. A new host session counts
   // from 1 again, but its hello carries a fresh nonce, so it is never a copy.
-  if (frame.header.link_counter == rx_last_ && frame.crc == rx_last_crc_) return;
-  rx_last_ = frame.header.link_counter;
-  rx_last_crc_ = frame.crc;
-  inbound_.push_back(std::move(frame));
+  if (packet.header.link_counter == rx_last_ && packet.crc == rx_last_crc_) return;
+  rx_last_ = packet.header.link_counter;
+  rx_last_crc_ = packet.crc;
+  inbound_.push_back(std::move(packet));
 }
 
-void FrameChannel::SendControl(FrameKind kind, uint16_t counter) {
-  EncodeFrame({kind, 0, 0, 0, counter}, {}, {}, control_);
+void PacketChannel::SendControl(PacketKind kind, uint16_t counter) {
+  EncodePacket({kind, 0, 0, 0, counter}, {}, {}, control_);
   // Best effort: a lost ACK or NAK is repaired by the sender's retransmission.
   link_->Write(control_, Deadline::In(options_.ack_timeout));
 }

@@ -1,4 +1,4 @@
-#include "wire/frame.h"
+#include "wire/packet.h"
 
 #include <gtest/gtest.h>
 
@@ -24,30 +24,30 @@ const std::vector<uint8_t> kIdentify = Sealed({
     0x52, 0x00, 0x01, 0x00, 0x44, 0x33, 0x22, 0x11,  // code, sub-code, parameter
 });
 
-TEST(Frame, EncodesTheDocumentedLayout) {
+TEST(Packet, EncodesTheDocumentedLayout) {
   std::vector<uint8_t> out;
   const auto payload = PackCommand(0x52, 1, 0x11223344);
-  EncodeFrame({FrameKind::kCommand, 0, 7, 0, 0}, {}, payload, out);
+  EncodePacket({PacketKind::kCommand, 0, 7, 0, 0}, {}, payload, out);
   EXPECT_EQ(out, kIdentify);
 }
 
-TEST(Frame, DecodesAHandBuiltFrame) {
-  FrameDecoder decoder;
+TEST(Packet, DecodesAHandBuiltPacket) {
+  PacketDecoder decoder;
   decoder.Append(kIdentify);
-  Frame frame;
-  ASSERT_EQ(decoder.Next(frame), FrameDecoder::Result::kFrame);
-  EXPECT_EQ(frame.header.kind, FrameKind::kCommand);
-  EXPECT_EQ(frame.header.sequence, 7u);
+  Packet packet;
+  ASSERT_EQ(decoder.Next(packet), PacketDecoder::Result::kPacket);
+  EXPECT_EQ(packet.header.kind, PacketKind::kCommand);
+  EXPECT_EQ(packet.header.sequence, 7u);
   uint16_t code = 0, sub = 0;
   uint32_t parameter = 0;
-  ASSERT_TRUE(UnpackCommand(frame.payload, code, sub, parameter));
+  ASSERT_TRUE(UnpackCommand(packet.payload, code, sub, parameter));
   EXPECT_EQ(code, 0x52);
   EXPECT_EQ(sub, 1);
   EXPECT_EQ(parameter, 0x11223344u);
-  EXPECT_EQ(decoder.Next(frame), FrameDecoder::Result::kNeedMore);
+  EXPECT_EQ(decoder.Next(packet), PacketDecoder::Result::kNeedMore);
 }
 
-TEST(Frame, ReplyPayloadLayout) {
+TEST(Packet, ReplyPayloadLayout) {
   const std::vector<uint8_t> bytes = {0x01, 0x00, 0x00, 0x00, 0x60, 0x29, 0x12, 0x03};
   uint16_t word = 0;
   uint32_t value = 0;
@@ -59,16 +59,16 @@ TEST(Frame, ReplyPayloadLayout) {
   EXPECT_FALSE(UnpackReply(std::vector<uint8_t>(7), word, value));
 }
 
-TEST(Frame, ArrivesInPiecesAndAfterNoise) {
-  FrameDecoder decoder;
-  Frame frame;
+TEST(Packet, ArrivesInPiecesAndAfterNoise) {
+  PacketDecoder decoder;
+  Packet packet;
   decoder.Append(std::vector<uint8_t>{0x00, 0xA5, 0x13, 0x5A});  // noise, a lone A5 among it
   for (size_t i = 0; i < kIdentify.size(); ++i) {
-    EXPECT_EQ(decoder.Next(frame), FrameDecoder::Result::kNeedMore) << i;
+    EXPECT_EQ(decoder.Next(packet), PacketDecoder::Result::kNeedMore) << i;
     decoder.Append(std::span(kIdentify).subspan(i, 1));
   }
-  ASSERT_EQ(decoder.Next(frame), FrameDecoder::Result::kFrame);
-  EXPECT_EQ(frame.header.sequence, 7u);
+  ASSERT_EQ(decoder.Next(packet), PacketDecoder::Result::kPacket);
+  EXPECT_EQ(packet.header.sequence, 7u);
 }
 
 struct DamageCase {
@@ -77,50 +77,50 @@ struct DamageCase {
   uint8_t value;
 };
 
-class FrameDamage : public testing::TestWithParam<DamageCase> {};
+class PacketDamage : public testing::TestWithParam<DamageCase> {};
 
-// Each damaged frame is reported, and the good frame behind it still decodes.
-TEST_P(FrameDamage, IsReportedAndSkipped) {
+// Each damaged packet is reported, and the good packet behind it still decodes.
+TEST_P(PacketDamage, IsReportedAndSkipped) {
   std::vector<uint8_t> bad = kIdentify;
   bad[GetParam().offset] = GetParam().value;
-  FrameDecoder decoder;
+  PacketDecoder decoder;
   decoder.Append(bad);
   decoder.Append(kIdentify);
-  Frame frame;
+  Packet packet;
   int damaged = 0;
-  FrameDecoder::Result r;
-  while ((r = decoder.Next(frame)) == FrameDecoder::Result::kDamaged) ++damaged;
+  PacketDecoder::Result r;
+  while ((r = decoder.Next(packet)) == PacketDecoder::Result::kDamaged) ++damaged;
   EXPECT_GE(damaged, 1);
-  ASSERT_EQ(r, FrameDecoder::Result::kFrame);
-  EXPECT_EQ(frame.header.sequence, 7u);
-  EXPECT_EQ(frame.payload.size(), 8u);
+  ASSERT_EQ(r, PacketDecoder::Result::kPacket);
+  EXPECT_EQ(packet.header.sequence, 7u);
+  EXPECT_EQ(packet.payload.size(), 8u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, FrameDamage,
+    Cases, PacketDamage,
     testing::Values(DamageCase{"payload", 20, 0x00}, DamageCase{"crc", 25, 0x00},
                     DamageCase{"unknown_kind", 2, 0x7F}, DamageCase{"length_over_limit", 11, 0x10},
                     DamageCase{"sequence", 4, 0x08}),
     [](const testing::TestParamInfo<DamageCase>& c) { return std::string(c.param.name); });
 
-TEST(Frame, FindsAFrameStartHiddenInADamagedOne) {
-  // A frame whose length claims more than follows; a real frame starts inside it.
+TEST(Packet, FindsAPacketStartHiddenInADamagedOne) {
+  // A packet whose length claims more than follows; a real packet starts inside it.
   std::vector<uint8_t> bytes = {0xA5, 0x5A, 0x03, 0x00, 0, 0, 0, 0, 0x20, 0, 0, 0, 0, 0, 0, 0};
   bytes.insert(bytes.end(), kIdentify.begin(), kIdentify.end());
   bytes.resize(bytes.size() + 20, 0);  // enough for the claimed 0x20 bytes + CRC
-  FrameDecoder decoder;
+  PacketDecoder decoder;
   decoder.Append(bytes);
-  Frame frame;
-  FrameDecoder::Result r;
-  while ((r = decoder.Next(frame)) == FrameDecoder::Result::kDamaged) {
+  Packet packet;
+  PacketDecoder::Result r;
+  while ((r = decoder.Next(packet)) == PacketDecoder::Result::kDamaged) {
   }
-  ASSERT_EQ(r, FrameDecoder::Result::kFrame);
-  EXPECT_EQ(frame.header.kind, FrameKind::kCommand);
+  ASSERT_EQ(r, PacketDecoder::Result::kPacket);
+  EXPECT_EQ(packet.header.kind, PacketKind::kCommand);
 }
 
-Frame Segment(uint32_t total, uint32_t offset, std::vector<uint8_t> bytes, bool last) {
-  Frame f;
-  f.header.kind = FrameKind::kBlock;
+Packet Segment(uint32_t total, uint32_t offset, std::vector<uint8_t> bytes, bool last) {
+  Packet f;
+  f.header.kind = PacketKind::kBlock;
   f.header.flags = last ? kFlagLastSegment : 0;
   f.payload.assign(8 + bytes.size(), 0);
   f.payload[0] = static_cast<uint8_t>(total);
@@ -148,7 +148,7 @@ TEST(BlockAssembler, EmptyBlockIsOneFlaggedSegment) {
 TEST(BlockAssembler, RefusesWhatDoesNotFit) {
   struct Case {
     const char* name;
-    Frame segment;
+    Packet segment;
     BlockAssembler::Step expected;
   };
   const Case cases[] = {
@@ -169,8 +169,8 @@ TEST(BlockAssembler, RefusesWhatDoesNotFit) {
       EXPECT_EQ(out, std::vector<uint8_t>(5, 0xEE)) << c.name << ": nothing copied";
     }
   }
-  Frame truncated;
-  truncated.header.kind = FrameKind::kBlock;
+  Packet truncated;
+  truncated.header.kind = PacketKind::kBlock;
   truncated.payload = {5, 0, 0};
   std::vector<uint8_t> out(5);
   EXPECT_EQ(BlockAssembler(out).Add(truncated), BlockAssembler::Step::kMalformed);
