@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds Tolva every way it ships and runs every test: the native build, the
-# sanitizer builds, and the Windows build under wine64 against the native
-# simulator. Also checks the formatting of our sources.
+# sanitizer builds, the fuzz build, and the Windows build under wine64
+# against the native simulator. Also checks the formatting of our sources.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -11,7 +11,9 @@ echo "== format"
 git ls-files '*.cpp' '*.h' '*.c' | xargs clang-format --dry-run --Werror
 
 jobs=$(nproc)
-for preset in linux linux-asan linux-tsan windows; do
+# linux-fuzz: the libFuzzer programs that need the whole library, each run
+# for a few seconds from its kept corpus.
+for preset in linux linux-asan linux-tsan linux-fuzz windows; do
   echo "== $preset"
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" -j "$jobs"

@@ -3,10 +3,14 @@
 # few seconds, written to a scratch folder that is removed afterwards. A
 # crashing input is left in the working folder (crash-...) for the corpus.
 #
-#   run_fuzz.sh TARGET CORPUS [SECONDS]
+#   run_fuzz.sh TARGET CORPUS [SECONDS [DICTIONARY]]
 set -euo pipefail
 target=$1 corpus=$2 seconds=${3:-10}
+dictionary=()
+if [[ -n ${4:-} ]]; then dictionary=(-dict="$4"); fi
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-exec "$target" -max_total_time="$seconds" -seed=1 -max_len=4096 -print_final_stats=1 \
-  -artifact_prefix="$PWD/" "$scratch" "$corpus"
+status=0
+"$target" -max_total_time="$seconds" -seed=1 -max_len=4096 -print_final_stats=1 \
+  "${dictionary[@]}" -artifact_prefix="$PWD/" "$scratch" "$corpus" || status=$?
+exit "$status"

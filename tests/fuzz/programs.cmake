@@ -1,0 +1,32 @@
+# libFuzzer programs of the fuzz preset, linked with the library's code as
+# the preset built it. Each runs from its kept corpus (corpus/<name>/) for a
+# bounded time as a test of the preset; a dictionary (<name>.dict) is used
+# where the input has keywords.
+set(TOLVA_FUZZ_SECONDS 10 CACHE STRING "Seconds each fuzz target runs in the tests")
+
+function(tolva_fuzz_program name)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "SOURCES;LIBRARIES")
+  add_executable(${name} ${name}.cpp ${arg_SOURCES})
+  target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+  target_link_libraries(${name} PRIVATE ${arg_LIBRARIES})
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  tolva_warnings(${name})
+  set(dictionary "")
+  if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${name}.dict)
+    set(dictionary ${CMAKE_CURRENT_SOURCE_DIR}/${name}.dict)
+  endif()
+  add_test(NAME ${name}
+    COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=1
+            ${CMAKE_CURRENT_SOURCE_DIR}/run_fuzz.sh $<TARGET_FILE:${name}>
+            ${CMAKE_CURRENT_SOURCE_DIR}/corpus/${name} ${TOLVA_FUZZ_SECONDS} ${dictionary})
+  set_tests_properties(${name} PROPERTIES TIMEOUT 120)
+endfunction()
+
+# The library against a terminal the fuzzer plays, over a transport that
+# answers from the input.
+tolva_fuzz_program(session_fuzz
+  SOURCES fuzz_transport.cpp ${PROJECT_SOURCE_DIR}/tests/robustness/export_calls.cpp
+  LIBRARIES tolva_core)
+target_include_directories(session_fuzz PRIVATE ${PROJECT_SOURCE_DIR}/tests/robustness)
+
+tolva_fuzz_program(log_decoders_fuzz LIBRARIES tolva_core)
