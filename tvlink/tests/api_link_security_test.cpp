@@ -164,7 +164,7 @@ TEST(ApiLinkSecurity, ChangedReplayedOrReorderedPacketFailsTheLink) {
       {"reordered", &FaultPlan::swap_packet},
       {"damaged", &FaultPlan::corrupt_packet},
   };
-  constexpr uint32_t kBytes = 200000;
+  constexpr uint32_t kBytes = 3000000;  // three 1 MiB segments
   for (const Case& c : cases) {
     ListenOptions options;
     options.key = kKey;

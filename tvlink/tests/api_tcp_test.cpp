@@ -255,16 +255,18 @@ TEST(ApiTcp, TraceHookSeesEveryExchangePacket) {
             1);
   ASSERT_NE(OpenTcp(13, terminal->Port()), 0);
   uint32_t value = 0;
-  ASSERT_TRUE(Exchange(kGiveBlock, 70000, value));
-  std::vector<uint8_t> block(70000);
-  ASSERT_EQ(tvlink_receive_block(block.data(), 70000, 5000), 1);
+  // Two segments on TCP: 1 MiB and the rest.
+  constexpr uint32_t kBytes = (1 << 20) + 4464;
+  ASSERT_TRUE(Exchange(kGiveBlock, kBytes, value));
+  std::vector<uint8_t> block(kBytes);
+  ASSERT_EQ(tvlink_receive_block(block.data(), kBytes, 5000), 1);
   CloseMachine(13);
   ASSERT_EQ(tvlink_set_callback(0, 0, 0, 0), 1);
   const std::vector<Seen> expected = {
       {TVLINK_TRACE_DIRECTION_SENT, TVLINK_PACKET_COMMAND, 8},
       {TVLINK_TRACE_DIRECTION_RECEIVED, TVLINK_PACKET_REPLY, 8},
-      {TVLINK_TRACE_DIRECTION_RECEIVED, TVLINK_PACKET_BLOCK, 65536},
-      {TVLINK_TRACE_DIRECTION_RECEIVED, TVLINK_PACKET_BLOCK, 70000 - 65536},
+      {TVLINK_TRACE_DIRECTION_RECEIVED, TVLINK_PACKET_BLOCK, 1 << 20},
+      {TVLINK_TRACE_DIRECTION_RECEIVED, TVLINK_PACKET_BLOCK, 4464},
   };
   EXPECT_EQ(recorder.seen, expected);
 }

@@ -13,7 +13,7 @@
 
 #include "host/host_session.h"
 #include "memory_link.h"
-#include "wire/crc32.h"
+#include "wire/crc32c.h"
 #include "wire/packet.h"
 #include "wire/packet_channel.h"
 
@@ -45,7 +45,7 @@ Bytes RawPacket(uint8_t kind, uint8_t flags, uint32_t sequence, const Bytes& pay
   Put16(b, counter);
   Put16(b, 0);
   b.insert(b.end(), payload.begin(), payload.end());
-  Put32(b, Crc32(b));
+  Put32(b, Crc32c(b));
   return b;
 }
 

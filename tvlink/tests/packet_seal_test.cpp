@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "wire/crc32.h"
+#include "wire/crc32c.h"
 #include "wire/exchange.h"
 
 namespace tvlink {
@@ -57,7 +57,7 @@ TEST(PacketSeal, LayoutIsTheHeaderInClearThenCiphertextTagAndCrc) {
   EXPECT_EQ(std::vector<uint8_t>(sealed.begin() + 16, sealed.begin() + 40), expected);
   uint32_t crc = 0;
   for (int i = 0; i < 4; ++i) crc |= uint32_t(sealed[40 + i]) << (8 * i);
-  EXPECT_EQ(crc, Crc32(std::span(sealed).first(40)));
+  EXPECT_EQ(crc, Crc32c(std::span(sealed).first(40)));
 
   Packet packet = Decode(sealed);
   ASSERT_TRUE(ends.b->Open(packet));

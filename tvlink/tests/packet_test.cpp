@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "wire/crc32.h"
+#include "wire/crc32c.h"
 #include "wire/exchange.h"
 
 namespace tvlink {
@@ -12,7 +12,7 @@ namespace {
 
 // Appends the CRC-32 of everything so far, little-endian.
 std::vector<uint8_t> Sealed(std::vector<uint8_t> bytes) {
-  const uint32_t crc = Crc32(bytes);
+  const uint32_t crc = Crc32c(bytes);
   for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<uint8_t>(crc >> (8 * i)));
   return bytes;
 }

@@ -10,10 +10,11 @@
 
 namespace tvlink {
 
-Deadline ReceiveDeadline(int32_t timeout_ms) {
-  return Deadline::In(timeout_ms > 0 ? std::chrono::milliseconds(timeout_ms)
-                                     : kDefaultReceiveTimeout);
+std::chrono::milliseconds ReceiveWait(int32_t timeout_ms) {
+  return timeout_ms > 0 ? std::chrono::milliseconds(timeout_ms) : kDefaultReceiveTimeout;
 }
+
+Deadline ReceiveDeadline(int32_t timeout_ms) { return Deadline::In(ReceiveWait(timeout_ms)); }
 
 HostSession::HostSession(std::unique_ptr<Link> link)
     : channel_(std::move(link),
@@ -110,10 +111,10 @@ bool HostSession::SendCommand(uint16_t code, uint16_t sub_code, uint32_t paramet
                        ReceiveDeadline(timeout_ms)) == IoStatus::kOk;
 }
 
-IoStatus HostSession::NextAnswer(Packet& out, Deadline deadline) {
+IoStatus HostSession::NextAnswer(Packet& out, Deadline deadline, const BlockTarget* target) {
   if (sequence_ == 0) return IoStatus::kError;  // nothing was asked
   for (;;) {
-    const IoStatus s = channel_.Receive(out, deadline);
+    const IoStatus s = channel_.Receive(out, deadline, target);
     if (s != IoStatus::kOk) return s;
     if (!IsExchangeKind(out.header.kind)) continue;
     if (out.header.sequence != sequence_) continue;  // late answer to an earlier command
@@ -153,9 +154,12 @@ bool HostSession::ReceiveBlock(std::span<uint8_t> bytes, int32_t timeout_ms) {
   BlockAssembler assembler(bytes);
   Packet packet;  // one for every segment: its payload buffer is reused
   for (;;) {
-    // The time-out bounds each wait for the next segment, so a long block
-    // that keeps arriving is never cut off, and a silent peer still fails it.
-    if (NextAnswer(packet, ReceiveDeadline(timeout_ms)) != IoStatus::kOk) return false;
+    // The time-out bounds each wait for the next segment (on stream links,
+    // for the next bytes), so a long block that keeps arriving is never cut
+    // off, and a silent peer still fails it. Stream links read the bytes
+    // straight into `bytes`.
+    const BlockTarget target = assembler.Target(sequence_, ReceiveWait(timeout_ms));
+    if (NextAnswer(packet, ReceiveDeadline(timeout_ms), &target) != IoStatus::kOk) return false;
     if (packet.header.kind != PacketKind::kBlock) return false;
     switch (assembler.Add(packet)) {
       case BlockAssembler::Step::kDone:

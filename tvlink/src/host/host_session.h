@@ -43,7 +43,7 @@ class HostSession {
   OpenStatus Handshake(uint32_t key, uint32_t tag, std::span<const uint8_t> hello,
                        const EphemeralKey& own, Transcript& transcript, Deadline deadline);
   // The next exchange packet that answers the current command.
-  IoStatus NextAnswer(Packet& out, Deadline deadline);
+  IoStatus NextAnswer(Packet& out, Deadline deadline, const BlockTarget* target = nullptr);
 
   std::mutex mutex_;
   PacketChannel channel_;

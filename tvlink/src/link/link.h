@@ -19,6 +19,19 @@
 //   the device or socket. One thread reads at a time (it may be another than
 //   the writer).
 //
+// WritePieces(pieces, deadline)
+//   Write of the pieces one after the other, as one: the same contract.
+//   Stream links hand them to the system in one gathered call, so a packet's
+//   header, bytes and CRC need not be copied together; the default joins
+//   them and calls Write (a packet stays one Write for the links that count
+//   packets, such as a terminal's fault plan).
+//
+// ReadSpill(first, spill, got, deadline)
+//   Read that fills `first` and puts what arrives beyond it in `spill`: the
+//   same contract, `got` counting both (first's bytes come first). Stream
+//   links do it in one scattered call, so a block's bytes land where they
+//   belong; the default reads into `first` only. `first` is not empty.
+//
 // Shutdown()
 //   Never blocks and may be called from any thread, any number of times:
 //   wakes a Read or Write blocked on another thread, which then returns
@@ -47,8 +60,8 @@ struct LinkTraits {
   // False for serial lines: bytes may be lost or damaged, so packets are
   // acknowledged and retransmitted.
   bool reliable = true;
-  // Data bytes per block segment.
-  uint32_t segment_bytes = 65536;
+  // Data bytes per block segment (stream links: 1 MiB, kStreamSegmentBytes).
+  uint32_t segment_bytes = 1 << 20;
 };
 
 class Link {
@@ -56,6 +69,9 @@ class Link {
   virtual ~Link() = default;
   virtual IoStatus Write(std::span<const uint8_t> bytes, Deadline deadline) = 0;
   virtual IoStatus Read(std::span<uint8_t> buffer, size_t& got, Deadline deadline) = 0;
+  virtual IoStatus WritePieces(std::span<const std::span<const uint8_t>> pieces, Deadline deadline);
+  virtual IoStatus ReadSpill(std::span<uint8_t> first, std::span<uint8_t> spill, size_t& got,
+                             Deadline deadline);
   virtual void Shutdown() = 0;
   virtual LinkTraits Traits() const = 0;
 };

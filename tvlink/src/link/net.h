@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "link/deadline.h"
@@ -83,6 +84,11 @@ bool Accept(const Socket& listener, Socket& out);
 // "would block".
 IoStatus SendSome(Handle handle, const uint8_t* bytes, size_t count, size_t& done);
 IoStatus ReceiveSome(Handle handle, uint8_t* bytes, size_t count, size_t& done);
+// The same for several pieces in one system call (a gathered send, a
+// scattered receive), at most kMaxPieces of them.
+inline constexpr size_t kMaxPieces = 4;
+IoStatus SendPieces(Handle handle, std::span<const std::span<const uint8_t>> pieces, size_t& done);
+IoStatus ReceivePieces(Handle handle, std::span<const std::span<uint8_t>> pieces, size_t& done);
 // Stops both directions; a peer's read then sees the end of the stream.
 void ShutdownBoth(Handle handle);
 

@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -69,6 +70,46 @@ IoStatus SendSome(Handle handle, const uint8_t* bytes, size_t count, size_t& don
 IoStatus ReceiveSome(Handle handle, uint8_t* bytes, size_t count, size_t& done) {
   done = 0;
   const ssize_t n = recv(handle, bytes, count, 0);
+  if (n > 0) {
+    done = static_cast<size_t>(n);
+    return IoStatus::kOk;
+  }
+  if (n == 0) return IoStatus::kClosed;
+  if (WouldBlock() || errno == EINTR) return IoStatus::kTimeout;
+  if (errno == ECONNRESET) return IoStatus::kClosed;
+  return IoStatus::kError;
+}
+
+IoStatus SendPieces(Handle handle, std::span<const std::span<const uint8_t>> pieces, size_t& done) {
+  done = 0;
+  if (pieces.size() > kMaxPieces) return IoStatus::kError;
+  iovec vectors[kMaxPieces];
+  for (size_t i = 0; i < pieces.size(); ++i) {
+    vectors[i].iov_base = const_cast<uint8_t*>(pieces[i].data());
+    vectors[i].iov_len = pieces[i].size();
+  }
+  msghdr message{};
+  message.msg_iov = vectors;
+  message.msg_iovlen = pieces.size();
+  const ssize_t n = sendmsg(handle, &message, MSG_NOSIGNAL);
+  if (n >= 0) {
+    done = static_cast<size_t>(n);
+    return IoStatus::kOk;
+  }
+  if (WouldBlock() || errno == EINTR) return IoStatus::kTimeout;
+  if (errno == EPIPE || errno == ECONNRESET) return IoStatus::kClosed;
+  return IoStatus::kError;
+}
+
+IoStatus ReceivePieces(Handle handle, std::span<const std::span<uint8_t>> pieces, size_t& done) {
+  done = 0;
+  if (pieces.size() > kMaxPieces) return IoStatus::kError;
+  iovec vectors[kMaxPieces];
+  for (size_t i = 0; i < pieces.size(); ++i) {
+    vectors[i].iov_base = pieces[i].data();
+    vectors[i].iov_len = pieces[i].size();
+  }
+  const ssize_t n = readv(handle, vectors, static_cast<int>(pieces.size()));
   if (n > 0) {
     done = static_cast<size_t>(n);
     return IoStatus::kOk;

@@ -100,6 +100,46 @@ IoStatus ReceiveSome(Handle handle, uint8_t* bytes, size_t count, size_t& done) 
   return IoStatus::kError;
 }
 
+IoStatus SendPieces(Handle handle, std::span<const std::span<const uint8_t>> pieces, size_t& done) {
+  done = 0;
+  if (pieces.size() > kMaxPieces) return IoStatus::kError;
+  WSABUF buffers[kMaxPieces];
+  for (size_t i = 0; i < pieces.size(); ++i) {
+    buffers[i].buf = reinterpret_cast<char*>(const_cast<uint8_t*>(pieces[i].data()));
+    buffers[i].len = static_cast<ULONG>(ChunkSize(pieces[i].size()));
+  }
+  DWORD sent = 0;
+  if (WSASend(S(handle), buffers, static_cast<DWORD>(pieces.size()), &sent, 0, nullptr, nullptr) ==
+      0) {
+    done = sent;
+    return IoStatus::kOk;
+  }
+  if (WouldBlock()) return IoStatus::kTimeout;
+  return IoStatus::kError;
+}
+
+IoStatus ReceivePieces(Handle handle, std::span<const std::span<uint8_t>> pieces, size_t& done) {
+  done = 0;
+  if (pieces.size() > kMaxPieces) return IoStatus::kError;
+  WSABUF buffers[kMaxPieces];
+  for (size_t i = 0; i < pieces.size(); ++i) {
+    buffers[i].buf = reinterpret_cast<char*>(pieces[i].data());
+    buffers[i].len = static_cast<ULONG>(ChunkSize(pieces[i].size()));
+  }
+  DWORD got = 0;
+  DWORD flags = 0;
+  if (WSARecv(S(handle), buffers, static_cast<DWORD>(pieces.size()), &got, &flags, nullptr,
+              nullptr) == 0) {
+    if (got == 0) return IoStatus::kClosed;
+    done = got;
+    return IoStatus::kOk;
+  }
+  if (WouldBlock()) return IoStatus::kTimeout;
+  const int e = WSAGetLastError();
+  if (e == WSAECONNRESET || e == WSAECONNABORTED || e == WSAESHUTDOWN) return IoStatus::kClosed;
+  return IoStatus::kError;
+}
+
 void ShutdownBoth(Handle handle) { shutdown(S(handle), SD_BOTH); }
 
 }  // namespace tvlink::net

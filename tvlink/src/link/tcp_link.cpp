@@ -37,6 +37,44 @@ class TcpLink final : public Link {
     }
   }
 
+  IoStatus WritePieces(std::span<const std::span<const uint8_t>> pieces,
+                       Deadline deadline) override {
+    if (pieces.size() > net::kMaxPieces) return Link::WritePieces(pieces, deadline);
+    std::span<const uint8_t> left[net::kMaxPieces];
+    size_t count = 0;
+    for (const auto& piece : pieces) {
+      if (!piece.empty()) left[count++] = piece;
+    }
+    size_t first = 0;
+    while (first < count) {
+      if (shut_) return IoStatus::kClosed;
+      size_t done = 0;
+      const IoStatus s = net::SendPieces(socket_.Get(), {left + first, count - first}, done);
+      if (s == IoStatus::kTimeout) {
+        const IoStatus w = WaitFor(true, deadline);
+        if (w != IoStatus::kOk) return w;
+        continue;
+      }
+      if (s != IoStatus::kOk) return s;
+      // Drop what went whole, keep the rest of a piece cut short.
+      while (first < count && done >= left[first].size()) done -= left[first++].size();
+      if (first < count) left[first] = left[first].subspan(done);
+    }
+    return IoStatus::kOk;
+  }
+
+  IoStatus ReadSpill(std::span<uint8_t> first, std::span<uint8_t> spill, size_t& got,
+                     Deadline deadline) override {
+    const std::span<uint8_t> pieces[] = {first, spill};
+    for (;;) {
+      if (shut_) return IoStatus::kClosed;
+      const IoStatus s = net::ReceivePieces(socket_.Get(), {pieces, spill.empty() ? 1u : 2u}, got);
+      if (s != IoStatus::kTimeout) return s;
+      const IoStatus w = WaitFor(false, deadline);
+      if (w != IoStatus::kOk) return w;
+    }
+  }
+
   void Shutdown() override {
     shut_ = true;
     net::ShutdownBoth(socket_.Get());

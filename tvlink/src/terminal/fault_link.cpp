@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "wire/bytes.h"
-#include "wire/crc32.h"
+#include "wire/crc32c.h"
 #include "wire/packet.h"
 
 namespace tvlink {
@@ -37,7 +37,8 @@ class FaultLink final : public Link {
         damaged.assign(bytes.begin(), bytes.end());
         const uint32_t length = Get32(bytes, 8);
         damaged[kHeaderSize + length / 2] ^= 0x01;
-        Put32(damaged.data() + kHeaderSize + length, Crc32({damaged.data(), kHeaderSize + length}));
+        Put32(damaged.data() + kHeaderSize + length,
+              Crc32c({damaged.data(), kHeaderSize + length}));
         bytes = damaged;
       }
       if (index == plan_.swap_packet) {

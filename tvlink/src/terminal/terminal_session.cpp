@@ -141,9 +141,10 @@ bool TerminalSession::Refused() {
   return false;
 }
 
-IoStatus TerminalSession::NextExchangePacket(Packet& out, Deadline deadline) {
+IoStatus TerminalSession::NextExchangePacket(Packet& out, Deadline deadline,
+                                             const BlockTarget* target) {
   for (;;) {
-    const IoStatus s = channel_.Receive(out, deadline);
+    const IoStatus s = channel_.Receive(out, deadline, target);
     if (s == IoStatus::kDamaged) continue;  // the host times out and asks again
     if (s != IoStatus::kOk) return s;
     if (IsExchangeKind(out.header.kind)) {
@@ -192,9 +193,12 @@ bool TerminalSession::ReceiveData(std::span<uint8_t> bytes, int32_t timeout_ms) 
 bool TerminalSession::ReceiveBlock(std::span<uint8_t> bytes, int32_t timeout_ms) {
   BlockAssembler assembler(bytes);
   Deadline deadline = Deadline::FromTimeout(timeout_ms);
+  Packet packet;  // one for every segment: its payload buffer is reused
   for (;;) {
-    Packet packet;
-    if (NextExchangePacket(packet, deadline) != IoStatus::kOk) return false;
+    // Stream links read the segments' bytes straight into `bytes`.
+    const BlockTarget target =
+        assembler.Target(sequence_, std::chrono::milliseconds(timeout_ms < 0 ? -1 : timeout_ms));
+    if (NextExchangePacket(packet, deadline, &target) != IoStatus::kOk) return false;
     if (packet.header.kind == PacketKind::kCommand) {
       pending_ = std::move(packet);
       return false;

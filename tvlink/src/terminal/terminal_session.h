@@ -47,7 +47,7 @@ class TerminalSession final : public TerminalLink {
 
   // The next exchange packet of an opened link; handles the opening packets
   // and the power-on broadcast on the way.
-  IoStatus NextExchangePacket(Packet& out, Deadline deadline);
+  IoStatus NextExchangePacket(Packet& out, Deadline deadline, const BlockTarget* target = nullptr);
   // Consumes a packet of the opening; false when the link must end.
   bool HandleOpening(const Packet& packet);
   bool Refused();

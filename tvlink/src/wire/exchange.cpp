@@ -40,20 +40,21 @@ bool UnpackReply(std::span<const uint8_t> payload, uint16_t& word, uint32_t& val
 
 IoStatus SendBlock(PacketChannel& channel, uint32_t sequence, std::span<const uint8_t> data,
                    Deadline deadline) {
-  const size_t segment = std::clamp<size_t>(channel.Traits().segment_bytes, 1, kMaxSegmentBytes);
+  const size_t segment = std::clamp<size_t>(channel.Traits().segment_bytes, 1, kStreamSegmentBytes);
   size_t offset = 0;
+  IoStatus s = IoStatus::kOk;
   do {
     const size_t n = std::min(segment, data.size() - offset);
     std::array<uint8_t, kBlockSegmentHeader> head{};
     Put32(head.data(), static_cast<uint32_t>(data.size()));
     Put32(head.data() + 4, static_cast<uint32_t>(offset));
     const bool last = offset + n == data.size();
-    const IoStatus s = channel.Send(PacketKind::kBlock, sequence, head, data.subspan(offset, n),
-                                    deadline, last ? kFlagLastSegment : 0);
-    if (s != IoStatus::kOk) return s;
+    s = channel.Send(PacketKind::kBlock, sequence, head, data.subspan(offset, n), deadline,
+                     last ? kFlagLastSegment : 0);
     offset += n;
-  } while (offset < data.size());
-  return IoStatus::kOk;
+  } while (s == IoStatus::kOk && offset < data.size());
+  channel.ReleaseLargeBuffers();
+  return s;
 }
 
 BlockAssembler::Step BlockAssembler::Add(const Packet& segment) {
@@ -62,14 +63,17 @@ BlockAssembler::Step BlockAssembler::Add(const Packet& segment) {
   const uint32_t total = Get32(p, 0);
   const uint32_t offset = Get32(p, 4);
   const auto bytes = p.subspan(kBlockSegmentHeader);
+  // Placed: the channel already wrote the bytes at filled_.
+  const size_t count = segment.placed > 0 ? segment.placed : bytes.size();
   if (total != destination_.size()) return Step::kWrongSize;
-  if (offset != filled_ || bytes.size() > destination_.size() - filled_) return Step::kMalformed;
+  if (offset != filled_ || count > destination_.size() - filled_) return Step::kMalformed;
+  if (segment.placed > 0 && !bytes.empty()) return Step::kMalformed;
   const bool last = (segment.header.flags & kFlagLastSegment) != 0;
   // A segment that adds nothing and is not the last one makes no progress;
   // a stream of them would hold the receive past its time-out.
-  if (bytes.empty() && !last) return Step::kMalformed;
+  if (count == 0 && !last) return Step::kMalformed;
   std::copy(bytes.begin(), bytes.end(), destination_.begin() + static_cast<ptrdiff_t>(filled_));
-  filled_ += bytes.size();
+  filled_ += count;
   if (last != (filled_ == destination_.size())) return Step::kMalformed;
   return last ? Step::kDone : Step::kMore;
 }

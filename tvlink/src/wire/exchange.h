@@ -29,13 +29,20 @@ IoStatus SendBlock(PacketChannel& channel, uint32_t sequence, std::span<const ui
 
 // Puts the segments of one block together in the caller's buffer. A block
 // whose announced total is not the buffer's size is refused at its first
-// segment, before a byte is copied.
+// segment, before a byte is copied. On stream links the channel reads the
+// segments' bytes straight into the buffer (Target); Add then only checks
+// and counts them.
 class BlockAssembler {
  public:
   enum class Step { kMore, kDone, kWrongSize, kMalformed };
 
   explicit BlockAssembler(std::span<uint8_t> destination) : destination_(destination) {}
   Step Add(const Packet& segment);
+  // Where the channel may put the next segment of the block `sequence`;
+  // `wait` bounds each wait for its bytes.
+  BlockTarget Target(uint32_t sequence, std::chrono::milliseconds wait) const {
+    return {sequence, destination_, filled_, wait};
+  }
 
  private:
   std::span<uint8_t> destination_;

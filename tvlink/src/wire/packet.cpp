@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "wire/bytes.h"
-#include "wire/crc32.h"
+#include "wire/crc32c.h"
 
 namespace tvlink {
 
@@ -62,74 +62,152 @@ void EncodePacket(PacketHeader header, std::span<const uint8_t> prefix,
   if (!prefix.empty()) std::memcpy(p + kHeaderSize, prefix.data(), prefix.size());
   if (!body.empty()) std::memcpy(p + kHeaderSize + prefix.size(), body.data(), body.size());
   const size_t covered = kHeaderSize + length;
-  Put32(p + covered, Crc32({p, covered}));
+  Put32(p + covered, Crc32c({p, covered}));
 }
 
+namespace {
+
+// The smallest read, and what an idle link's buffer holds.
+constexpr size_t kSmallRead = 4096;
+
+}  // namespace
+
 std::span<uint8_t> PacketDecoder::WriteArea(size_t wanted) {
-  if (buffer_.size() - end_ < wanted) Compact();
-  if (buffer_.size() - end_ < wanted) buffer_.resize(end_ + wanted);
-  return {buffer_.data() + end_, buffer_.size() - end_};
+  if (capacity_ - end_ < wanted) Compact();
+  if (capacity_ - end_ < wanted) {
+    const size_t grown = std::max(end_ + wanted, kSmallRead);
+    auto bigger = std::make_unique_for_overwrite<uint8_t[]>(grown);
+    if (end_ > 0) std::memcpy(bigger.get(), buffer_.get(), end_);
+    buffer_ = std::move(bigger);
+    capacity_ = grown;
+  }
+  return {buffer_.get() + end_, capacity_ - end_};
+}
+
+size_t PacketDecoder::Wanted() const {
+  const size_t buffered = end_ - begin_;
+  if (front_size_ > buffered) return front_size_ - buffered;
+  return buffered < kSmallRead ? kSmallRead - buffered : 1;
 }
 
 void PacketDecoder::Append(std::span<const uint8_t> bytes) {
   auto area = WriteArea(bytes.size());
-  std::memcpy(area.data(), bytes.data(), bytes.size());
+  if (!bytes.empty()) std::memcpy(area.data(), bytes.data(), bytes.size());
   Commit(bytes.size());
 }
 
 void PacketDecoder::Compact() {
   // Only the undecoded rest moves: at most one packet and one read.
   if (begin_ == 0) return;
-  std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
+  if (end_ > begin_) std::memmove(buffer_.get(), buffer_.get() + begin_, end_ - begin_);
   end_ -= begin_;
   begin_ = 0;
 }
 
-PacketDecoder::Result PacketDecoder::Next(Packet& out) {
+void PacketDecoder::Consumed(size_t count) {
+  begin_ += count;
+  front_size_ = 0;
+  if (begin_ == end_) begin_ = end_ = 0;
+}
+
+void PacketDecoder::Trim() {
+  if (begin_ != end_ || capacity_ <= kSmallRead) return;
+  buffer_.reset();
+  capacity_ = 0;
+}
+
+PacketDecoder::Result PacketDecoder::Front(PacketHeader& header) {
+  const uint8_t* b = buffer_.get();
   for (;;) {
     // Skip to a start pair.
-    while (begin_ < end_ && buffer_[begin_] != kStart0) ++begin_;
+    while (begin_ < end_ && b[begin_] != kStart0) ++begin_;
     if (end_ - begin_ < 2) return Result::kNeedMore;
-    if (buffer_[begin_ + 1] != kStart1) {
+    if (b[begin_ + 1] != kStart1) {
       ++begin_;
       continue;
     }
     if (end_ - begin_ < kHeaderSize) return Result::kNeedMore;
-    const std::span<const uint8_t> head(buffer_.data() + begin_, end_ - begin_);
+    const std::span<const uint8_t> head(b + begin_, kHeaderSize);
     const uint32_t length = Get32(head, 8);
     const uint32_t limit = max_payload_ + ((head[3] & kFlagSealed) ? kSealedExtra : 0);
     if (!IsKnownKind(head[2]) || length > limit) {
       ++begin_;
+      front_size_ = 0;
       return Result::kDamaged;
     }
-    const size_t body = kHeaderSize + length;
-    if (head.size() < body + kTrailerSize) return Result::kNeedMore;
-    const uint32_t crc = Get32(head, body);
-    const bool unchecked = skip_sealed_crc_ && (head[3] & kFlagSealed);
-    if (!unchecked && Crc32(head.first(body)) != crc) {
-      ++begin_;
-      return Result::kDamaged;
-    }
-    out.header.kind = static_cast<PacketKind>(head[2]);
-    out.header.flags = head[3];
-    out.header.sequence = Get32(head, 4);
-    out.header.length = length;
-    out.header.link_counter = Get16(head, 12);
-    out.payload.assign(head.begin() + kHeaderSize, head.begin() + static_cast<ptrdiff_t>(body));
-    out.crc = crc;
-    begin_ += body + kTrailerSize;
+    header.kind = static_cast<PacketKind>(head[2]);
+    header.flags = head[3];
+    header.sequence = Get32(head, 4);
+    header.length = length;
+    header.link_counter = Get16(head, 12);
+    front_size_ = kHeaderSize + length + kTrailerSize;
     return Result::kPacket;
   }
 }
 
+PacketDecoder::Result PacketDecoder::Next(Packet& out) {
+  PacketHeader header;
+  if (const Result r = Front(header); r != Result::kPacket) return r;
+  const size_t body = kHeaderSize + header.length;
+  if (end_ - begin_ < body + kTrailerSize) return Result::kNeedMore;
+  const std::span<const uint8_t> whole(buffer_.get() + begin_, body + kTrailerSize);
+  const uint32_t crc = Get32(whole, body);
+  const bool unchecked = skip_sealed_crc_ && (header.flags & kFlagSealed);
+  if (!unchecked && Crc32c(whole.first(body)) != crc) {
+    ++begin_;
+    front_size_ = 0;
+    return Result::kDamaged;
+  }
+  out.header = header;
+  out.payload.assign(whole.begin() + kHeaderSize, whole.begin() + static_cast<ptrdiff_t>(body));
+  out.crc = crc;
+  out.placed = 0;
+  Consumed(body + kTrailerSize);
+  return Result::kPacket;
+}
+
+bool PacketDecoder::BeginDirect(uint32_t sequence, std::span<uint8_t> destination, size_t filled,
+                                Direct& out) {
+  PacketHeader header;
+  if (Front(header) != Result::kPacket) return false;
+  const size_t taken = kHeaderSize + kBlockSegmentHeader;
+  if (header.kind != PacketKind::kBlock || (header.flags & kFlagSealed) ||
+      header.sequence != sequence || header.length <= kBlockSegmentHeader ||
+      end_ - begin_ < taken) {
+    return false;
+  }
+  const std::span<const uint8_t> head(buffer_.get() + begin_, end_ - begin_);
+  const uint32_t bytes = header.length - kBlockSegmentHeader;
+  if (Get32(head, kHeaderSize) != destination.size() || Get32(head, kHeaderSize + 4) != filled ||
+      bytes > destination.size() - filled) {
+    return false;  // the assembler refuses it the usual way
+  }
+  const uint32_t moved = static_cast<uint32_t>(std::min<size_t>(bytes, head.size() - taken));
+  if (moved > 0) std::memcpy(destination.data() + filled, head.data() + taken, moved);
+  out.header = header;
+  out.bytes = bytes;
+  out.moved = moved;
+  out.crc = Crc32c(head.first(taken + moved));
+  begin_ += taken + moved;
+  front_size_ = kTrailerSize;
+  return true;
+}
+
+bool PacketDecoder::TakeTrailer(uint32_t& crc) {
+  if (end_ - begin_ < kTrailerSize) return false;
+  crc = Get32({buffer_.get() + begin_, kTrailerSize}, 0);
+  Consumed(kTrailerSize);
+  return true;
+}
+
 void PacketDecoder::DropPartial() {
   if (begin_ < end_) ++begin_;
+  front_size_ = 0;
 }
 
 std::vector<uint8_t> PacketDecoder::TakeBuffered() {
-  std::vector<uint8_t> rest(buffer_.begin() + static_cast<ptrdiff_t>(begin_),
-                            buffer_.begin() + static_cast<ptrdiff_t>(end_));
-  begin_ = end_ = 0;
+  std::vector<uint8_t> rest(buffer_.get() + begin_, buffer_.get() + end_);
+  Consumed(end_ - begin_);
   return rest;
 }
 

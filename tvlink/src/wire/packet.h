@@ -17,6 +17,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -58,10 +59,14 @@ inline constexpr uint8_t kFlagLastSegment = 0x01;
 // beyond the plain payload's limit.
 inline constexpr uint8_t kFlagSealed = 0x02;
 inline constexpr uint32_t kSealedExtra = 16;
-// Largest payload: a 64 KiB segment plus its 8-byte segment header.
+// Largest payload on a serial line, and of a data packet on any link: 64 KiB
+// plus a block segment's 8-byte header.
 inline constexpr uint32_t kMaxSegmentBytes = 65536;
 inline constexpr uint32_t kBlockSegmentHeader = 8;
 inline constexpr uint32_t kMaxPayload = kMaxSegmentBytes + kBlockSegmentHeader;
+// Stream links (TCP, relay) carry blocks in segments of 1 MiB: fewer packets
+// and system calls, and nothing to resend on a stream.
+inline constexpr uint32_t kStreamSegmentBytes = 1 << 20;
 
 bool IsKnownKind(uint8_t kind);
 // The exchange kinds (command, reply, data, block); everything else is control.
@@ -79,6 +84,10 @@ struct Packet {
   PacketHeader header;
   std::vector<uint8_t> payload;
   uint32_t crc = 0;  // as received; with the link counter it tells a copy from a new packet
+  // A block segment whose bytes the channel read straight into the block's
+  // destination (packet_channel.h, BlockTarget): how many. Its payload then
+  // holds only the 8-byte segment header.
+  uint32_t placed = 0;
 };
 
 // Writes the 16-byte header (start bytes included) at `out`.
@@ -93,6 +102,10 @@ void EncodePacket(PacketHeader header, std::span<const uint8_t> prefix,
 // Finds packets in a byte stream. Bytes before a start pair are skipped; a
 // packet whose kind, length or CRC is wrong is reported damaged and skipped one
 // byte at a time, so a packet start hidden inside it is still found.
+//
+// The buffer starts small, grows to what the packet in front of it needs and
+// is never zero-filled; Trim gives a large one back, so an idle link holds a
+// few KiB.
 class PacketDecoder {
  public:
   enum class Result { kPacket, kNeedMore, kDamaged };
@@ -103,8 +116,29 @@ class PacketDecoder {
   std::span<uint8_t> WriteArea(size_t wanted);
   void Commit(size_t count) { end_ += count; }
   void Append(std::span<const uint8_t> bytes);
+  // How much the next read should offer: the rest of the packet in front, or
+  // a small read.
+  size_t Wanted() const;
+  // Gives back a buffer larger than a small read once nothing is in it.
+  void Trim();
 
   Result Next(Packet& out);
+
+  // A clear block segment in front whose header says it belongs at
+  // destination[filled]: takes its 24 header bytes, moves the bytes of it
+  // already buffered there and returns how many it moved; the caller reads
+  // the rest from the link straight into the destination, then calls
+  // TakeTrailer. `header` and `crc` (over what was taken) describe it.
+  // Returns false, taking nothing, for any other packet.
+  struct Direct {
+    PacketHeader header;
+    uint32_t bytes = 0;  // the segment's block bytes
+    uint32_t moved = 0;  // of them, already in the destination
+    uint32_t crc = 0;    // CRC-32 of header, segment header and moved bytes
+  };
+  bool BeginDirect(uint32_t sequence, std::span<uint8_t> destination, size_t filled, Direct& out);
+  // The CRC field that ends a direct segment; false until 4 bytes are here.
+  bool TakeTrailer(uint32_t& crc);
 
   // Stream links: a sealed packet's CRC is neither sent nor checked, its tag
   // covers every byte (and a stream does not damage bytes).
@@ -117,15 +151,22 @@ class PacketDecoder {
   // Hands over the bytes not yet decoded (used when a relay turns a packet-carrying
   // connection into a raw bridge).
   std::vector<uint8_t> TakeBuffered();
+  // Bytes the buffer holds room for (what an idle link keeps).
+  size_t Capacity() const { return capacity_; }
 
  private:
+  // Skips to a start pair and checks the header there, taking nothing.
+  Result Front(PacketHeader& header);
+  void Consumed(size_t count);
   void Compact();
 
   uint32_t max_payload_;
   bool skip_sealed_crc_ = false;
-  std::vector<uint8_t> buffer_;
+  std::unique_ptr<uint8_t[]> buffer_;
+  size_t capacity_ = 0;
   size_t begin_ = 0;
   size_t end_ = 0;
+  size_t front_size_ = 0;  // the whole packet in front, once its header was seen
 };
 
 }  // namespace tvlink

@@ -1,16 +1,31 @@
 #include "wire/packet_channel.h"
 
 #include <algorithm>
+#include <cstring>
+
+#include "wire/bytes.h"
+#include "wire/crc32c.h"
 
 namespace tvlink {
 namespace {
 
-constexpr size_t kReadChunk = 256 * 1024;
+Deadline WaitFor(const BlockTarget& target) {
+  return target.wait.count() < 0 ? Deadline::Never() : Deadline::In(target.wait);
+}
+
+// The largest payload a link of these traits carries: its block segments,
+// and a data phase whole.
+uint32_t MaxPayloadFor(const LinkTraits& traits) {
+  return std::max(traits.segment_bytes, kMaxSegmentBytes) + kBlockSegmentHeader;
+}
 
 }  // namespace
 
 PacketChannel::PacketChannel(std::unique_ptr<Link> link, ChannelOptions options)
-    : link_(std::move(link)), options_(std::move(options)), traits_(link_->Traits()) {
+    : link_(std::move(link)),
+      options_(std::move(options)),
+      traits_(link_->Traits()),
+      decoder_(MaxPayloadFor(traits_)) {
   decoder_.SkipSealedCrc(traits_.reliable);
 }
 
@@ -18,8 +33,13 @@ IoStatus PacketChannel::Send(PacketKind kind, uint32_t sequence, std::span<const
                              std::span<const uint8_t> body, Deadline deadline, uint8_t flags) {
   PacketHeader header{kind, flags, sequence, static_cast<uint32_t>(prefix.size() + body.size()), 0};
   if (traits_.reliable) {
-    if (const IoStatus e = Encode(header, prefix, body); e != IoStatus::kOk) return e;
-    const IoStatus s = link_->Write(encoded_, deadline);
+    IoStatus s;
+    if (seal_ == Seal::kClear && prefix.size() <= kBlockSegmentHeader) {
+      s = SendGathered(header, prefix, body, deadline);
+    } else {
+      if (const IoStatus e = Encode(header, prefix, body); e != IoStatus::kOk) return e;
+      s = link_->Write(encoded_, deadline);
+    }
     if (s == IoStatus::kOk) Observe(Direction::kSent, header);
     return s;
   }
@@ -40,6 +60,23 @@ IoStatus PacketChannel::Send(PacketKind kind, uint32_t sequence, std::span<const
   return IoStatus::kTimeout;
 }
 
+void PacketChannel::ReleaseLargeBuffers() {
+  decoder_.Trim();
+  if (encoded_.capacity() > kMaxSegmentBytes) std::vector<uint8_t>().swap(encoded_);
+}
+
+IoStatus PacketChannel::SendGathered(const PacketHeader& header, std::span<const uint8_t> prefix,
+                                     std::span<const uint8_t> body, Deadline deadline) {
+  uint8_t head[kHeaderSize + kBlockSegmentHeader];
+  PutHeader(header, head);
+  if (!prefix.empty()) std::memcpy(head + kHeaderSize, prefix.data(), prefix.size());
+  const std::span<const uint8_t> front(head, kHeaderSize + prefix.size());
+  uint8_t trailer[kTrailerSize];
+  Put32(trailer, Crc32c(body, Crc32c(front)));
+  const std::span<const uint8_t> pieces[] = {front, body, {trailer, kTrailerSize}};
+  return link_->WritePieces(pieces, deadline);
+}
+
 IoStatus PacketChannel::Encode(PacketHeader header, std::span<const uint8_t> prefix,
                                std::span<const uint8_t> body) {
   switch (seal_) {
@@ -57,10 +94,21 @@ IoStatus PacketChannel::Encode(PacketHeader header, std::span<const uint8_t> pre
   return IoStatus::kError;  // never clear on a link that was sealed
 }
 
-IoStatus PacketChannel::Receive(Packet& out, Deadline deadline) {
+IoStatus PacketChannel::Receive(Packet& out, Deadline deadline, const BlockTarget* target) {
+  const IoStatus s = ReceivePacket(out, deadline, target);
+  // Between blocks and after a block's last segment the read buffer shrinks
+  // back to a small one.
+  if (s != IoStatus::kOk || out.header.kind != PacketKind::kBlock ||
+      (out.header.flags & kFlagLastSegment)) {
+    decoder_.Trim();
+  }
+  return s;
+}
+
+IoStatus PacketChannel::ReceivePacket(Packet& out, Deadline deadline, const BlockTarget* target) {
   if (traits_.reliable) {
     for (;;) {
-      const IoStatus s = ReadPacket(out, deadline);
+      const IoStatus s = ReadPacket(out, deadline, target);
       // A damaged packet on a sealed stream: the peer's packet numbers and
       // ours can no longer agree.
       if (s == IoStatus::kDamaged && seal_ != Seal::kClear) return Fail();
@@ -120,8 +168,15 @@ IoStatus PacketChannel::Fail() {
   return IoStatus::kError;
 }
 
-IoStatus PacketChannel::ReadPacket(Packet& out, Deadline deadline) {
+IoStatus PacketChannel::ReadPacket(Packet& out, Deadline deadline, const BlockTarget* target) {
+  const bool direct = target != nullptr && traits_.reliable && seal_ == Seal::kClear;
   for (;;) {
+    if (target != nullptr) deadline = WaitFor(*target);
+    PacketDecoder::Direct segment;
+    if (direct &&
+        decoder_.BeginDirect(target->sequence, target->destination, target->filled, segment)) {
+      return ReadDirect(segment, out, *target);
+    }
     switch (decoder_.Next(out)) {
       case PacketDecoder::Result::kPacket:
         return IoStatus::kOk;
@@ -132,16 +187,55 @@ IoStatus PacketChannel::ReadPacket(Packet& out, Deadline deadline) {
     }
     const bool partial = !traits_.reliable && decoder_.HasPartial();
     const Deadline until = partial ? deadline.Earlier(Deadline::In(options_.gap)) : deadline;
-    auto area = decoder_.WriteArea(kReadChunk);
-    size_t got = 0;
-    const IoStatus s = link_->Read(area, got, until);
+    const IoStatus s = ReadMore(until);
     if (s == IoStatus::kTimeout && partial && !deadline.Passed()) {
       decoder_.DropPartial();
       return IoStatus::kDamaged;
     }
     if (s != IoStatus::kOk) return s;
-    decoder_.Commit(got);
   }
+}
+
+IoStatus PacketChannel::ReadMore(Deadline until) {
+  auto area = decoder_.WriteArea(decoder_.Wanted());
+  size_t got = 0;
+  const IoStatus s = link_->Read(area, got, until);
+  if (s == IoStatus::kOk) decoder_.Commit(got);
+  return s;
+}
+
+IoStatus PacketChannel::ReadDirect(PacketDecoder::Direct& segment, Packet& out,
+                                   const BlockTarget& target) {
+  uint8_t* at = target.destination.data() + target.filled;
+  uint32_t crc = segment.crc;
+  // The bytes straight into the destination; what follows them (the CRC
+  // field, the next packets) spills into the decoder's buffer.
+  for (size_t done = segment.moved; done < segment.bytes;) {
+    const std::span<uint8_t> rest(at + done, segment.bytes - done);
+    const auto spill = decoder_.WriteArea(kTrailerSize);
+    size_t got = 0;
+    const IoStatus s = link_->ReadSpill(rest, spill, got, WaitFor(target));
+    if (s != IoStatus::kOk) return s;
+    const size_t placed = std::min(got, rest.size());
+    crc = Crc32c(rest.first(placed), crc);
+    decoder_.Commit(got - placed);
+    done += placed;
+  }
+  uint32_t sent_crc = 0;
+  while (!decoder_.TakeTrailer(sent_crc)) {
+    if (const IoStatus s = ReadMore(WaitFor(target)); s != IoStatus::kOk) return s;
+  }
+  // The bytes are in the destination already; a segment that does not
+  // check out fails the block (a stream does not damage bytes: only a
+  // faulty peer sends one).
+  if (sent_crc != crc) return IoStatus::kDamaged;
+  out.header = segment.header;
+  out.payload.resize(kBlockSegmentHeader);
+  Put32(out.payload.data(), static_cast<uint32_t>(target.destination.size()));
+  Put32(out.payload.data() + 4, static_cast<uint32_t>(target.filled));
+  out.crc = crc;
+  out.placed = segment.bytes;
+  return IoStatus::kOk;
 }
 
 IoStatus PacketChannel::AwaitAck(uint16_t counter, Deadline until) {

@@ -36,6 +36,19 @@ enum class Direction { kSent = 0, kReceived = 1 };
 // it) and every packet it hands to its caller. Acknowledgements are not shown.
 using PacketObserver = std::function<void(Direction, const PacketHeader&)>;
 
+// Where the block being received goes. On a stream link without sealing, a
+// segment of `sequence` that continues the block at `filled` is read from
+// the link straight into `destination` (the packet then says so in
+// Packet::placed). While it is given, each wait for more bytes is bounded by
+// `wait` instead of the receive's deadline: a block that keeps arriving is
+// never cut off, a silent peer still fails it (negative: no bound).
+struct BlockTarget {
+  uint32_t sequence = 0;
+  std::span<uint8_t> destination;
+  size_t filled = 0;
+  std::chrono::milliseconds wait{5000};
+};
+
 struct ChannelOptions {
   std::chrono::milliseconds ack_timeout{100};
   int max_attempts = 8;
@@ -60,7 +73,7 @@ class PacketChannel {
                 std::span<const uint8_t> body, Deadline deadline, uint8_t flags);
   // Receives the next packet. kDamaged (reliable links only) means a damaged
   // packet was skipped; the channel stays usable.
-  IoStatus Receive(Packet& out, Deadline deadline);
+  IoStatus Receive(Packet& out, Deadline deadline, const BlockTarget* target = nullptr);
 
   // From the next packet on, sends and receives sealed.
   void StartSealing(std::unique_ptr<PacketSealer> sealer) {
@@ -74,6 +87,10 @@ class PacketChannel {
   }
   bool Sealed() const { return seal_ == Seal::kSealed; }
 
+  // Gives back the buffers a large packet left (a sealed block's segments):
+  // an idle link keeps a few KiB.
+  void ReleaseLargeBuffers();
+
   LinkTraits Traits() const { return traits_; }
   Link& GetLink() { return *link_; }
   void Shutdown() { link_->Shutdown(); }
@@ -83,7 +100,15 @@ class PacketChannel {
  private:
   enum class Seal { kClear, kSealed, kFailed };
 
-  IoStatus ReadPacket(Packet& out, Deadline deadline);
+  IoStatus ReceivePacket(Packet& out, Deadline deadline, const BlockTarget* target);
+  IoStatus ReadPacket(Packet& out, Deadline deadline, const BlockTarget* target = nullptr);
+  // The rest of a block segment that BeginDirect took, into the target.
+  IoStatus ReadDirect(PacketDecoder::Direct& segment, Packet& out, const BlockTarget& target);
+  // Reads more into the decoder's buffer.
+  IoStatus ReadMore(Deadline until);
+  // A clear packet on a stream link, its pieces gathered in one write.
+  IoStatus SendGathered(const PacketHeader& header, std::span<const uint8_t> prefix,
+                        std::span<const uint8_t> body, Deadline deadline);
   IoStatus Encode(PacketHeader header, std::span<const uint8_t> prefix,
                   std::span<const uint8_t> body);
   // Opens a received packet on a sealed link. kOk: hand it over; kDamaged:

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "wire/bytes.h"
-#include "wire/crc32.h"
+#include "wire/crc32c.h"
 
 namespace tvlink {
 
@@ -45,7 +45,7 @@ bool PacketSealer::Seal(PacketHeader header, std::span<const uint8_t> prefix,
   ++sent_;
   std::memcpy(p + kHeaderSize + plain, tag.data(), tag.size());
   const size_t covered = kHeaderSize + header.length;
-  Put32(p + covered, crc ? Crc32({p, covered}) : 0);
+  Put32(p + covered, crc ? Crc32c({p, covered}) : 0);
   return true;
 }
 

@@ -1,17 +1,18 @@
-#include "wire/crc32.h"
+#include "wire/crc32c.h"
 
 #include <array>
 
 namespace tvlink {
 namespace {
 
+// Sliced by eight.
 using Tables = std::array<std::array<uint32_t, 256>, 8>;
 
 constexpr Tables MakeTables() {
   Tables t{};
   for (uint32_t i = 0; i < 256; ++i) {
     uint32_t c = i;
-    for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+    for (int k = 0; k < 8; ++k) c = (c & 1) ? 0x82F63B78u ^ (c >> 1) : c >> 1;
     t[0][i] = c;
   }
   for (uint32_t i = 0; i < 256; ++i) {
@@ -28,7 +29,7 @@ uint32_t Load32(const uint8_t* p) {
 
 }  // namespace
 
-uint32_t Crc32(std::span<const uint8_t> bytes, uint32_t crc) {
+uint32_t Crc32cPortable(std::span<const uint8_t> bytes, uint32_t crc) {
   const uint8_t* p = bytes.data();
   size_t n = bytes.size();
   crc = ~crc;
