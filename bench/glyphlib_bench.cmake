@@ -1,5 +1,4 @@
 # The glyph library's benchmark (included by bench/CMakeLists.txt).
-find_package(benchmark REQUIRED)
 add_executable(glyphlib_bench glyphlib_bench.cpp)
 target_link_libraries(glyphlib_bench PRIVATE glyphlib64 benchmark::benchmark)
 tolva_warnings(glyphlib_bench)

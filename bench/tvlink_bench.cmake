@@ -1,5 +1,4 @@
 # The transport's benchmark (included by bench/CMakeLists.txt).
-find_package(benchmark REQUIRED)
 add_executable(tvlink_bench tvlink_bench.cpp)
 target_link_libraries(tvlink_bench PRIVATE tvlink64 tvlink_terminal benchmark::benchmark)
 tolva_warnings(tvlink_bench)
