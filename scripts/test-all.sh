@@ -13,9 +13,11 @@ git ls-files '*.cpp' '*.h' '*.c' | xargs clang-format --dry-run --Werror
 jobs=$(nproc)
 # linux-fuzz: the libFuzzer programs that need the whole library, each run
 # for a few seconds from its kept corpus.
+# Line tables only for debug information: backtraces and sanitizer reports
+# keep their file and line, and the builds take far less time.
 for preset in linux linux-asan linux-tsan linux-fuzz windows; do
   echo "== $preset"
-  cmake --preset "$preset" >/dev/null
+  cmake --preset "$preset" -DTOLVA_LINE_DEBUG_INFO=ON >/dev/null
   cmake --build --preset "$preset" -j "$jobs"
   ctest --preset "$preset" -j "$jobs"
 done
