@@ -44,12 +44,5 @@ void ScriptSuccess(const std::vector<int32_t>& ops) {
   }
 }
 
-std::vector<uint8_t> Le32(std::initializer_list<uint32_t> words) {
-  std::vector<uint8_t> bytes;
-  for (uint32_t w : words) {
-    for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<uint8_t>(w >> (8 * i)));
-  }
-  return bytes;
-}
 
 }  // namespace tolva::testing_admin

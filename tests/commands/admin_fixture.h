@@ -8,6 +8,7 @@
 
 #include "fake_fixture.h"
 #include "frame/machine_registry.h"
+#include "support/bytes.h"
 
 namespace tolva::testing_admin {
 
@@ -38,7 +39,6 @@ void ScriptFailure(const std::vector<int32_t>& ops, size_t failing, bool refuse)
 // Accepts every reply of the calls `ops` with value 1.
 void ScriptSuccess(const std::vector<int32_t>& ops);
 
-// Little-endian bytes of 32-bit words, as terminals send them.
-std::vector<uint8_t> Le32(std::initializer_list<uint32_t> words);
+using testing_support::Le32;
 
 }  // namespace tolva::testing_admin

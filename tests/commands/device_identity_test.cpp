@@ -2,6 +2,7 @@
 #include <string>
 
 #include "admin_fixture.h"
+#include "support/bstr.h"
 #include "tolva.h"
 
 namespace tolva::testing_admin {
@@ -9,9 +10,7 @@ namespace {
 
 class DeviceIdentityTest : public AdminTest {};
 
-std::u16string Text(BSTR text) {
-  return std::u16string(reinterpret_cast<const char16_t*>(text), SysStringLen(text));
-}
+using testing_support::Units;
 
 std::vector<uint8_t> Padded(const std::string& text) {
   std::vector<uint8_t> bytes(text.begin(), text.end());
@@ -45,7 +44,7 @@ TEST_F(DeviceIdentityTest, TextsEndAtTheFirstZeroByte) {
     EXPECT_EQ(c.read(kMachine, &text), 1);
     EXPECT_EQ(Error(), 0);
     ASSERT_NE(text, nullptr);
-    EXPECT_EQ(Text(text), c.text);
+    EXPECT_EQ(Units(text), c.text);
     SysFreeString(text);
     EXPECT_EQ(Calls(),
               Lines({"select(7)", c.command, "receive_reply(5000)", "receive_data(32, 5000)"}));

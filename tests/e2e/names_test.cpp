@@ -9,25 +9,7 @@ namespace {
 
 class NamesE2e : public AdminE2e {};
 
-std::u16string Units(BSTR text) {
-  if (text == nullptr) return {};
-  return std::u16string(reinterpret_cast<const char16_t*>(text), SysStringLen(text));
-}
-
-// A BSTR of any UTF-16 text, owned by the test.
-class WideBstr {
- public:
-  explicit WideBstr(const std::u16string& text)
-      : value_(SysAllocStringLen(reinterpret_cast<const OLECHAR*>(text.data()),
-                                 static_cast<uint32_t>(text.size()))) {}
-  ~WideBstr() { SysFreeString(value_); }
-  WideBstr(const WideBstr&) = delete;
-  WideBstr& operator=(const WideBstr&) = delete;
-  BSTR* get() { return &value_; }
-
- private:
-  BSTR value_;
-};
+using testing_support::Units;
 
 struct TextFamily {
   int family;
@@ -42,7 +24,7 @@ TEST_F(NamesE2e, UserNamesRoundTripOnTextFamilies) {
   for (const TextFamily& f : kTextFamilies) {
     SCOPED_TRACE(f.family);
     Connect(f.family, f.version, 0, {{"users", {{{"enroll_number", 300}}}}});
-    WideBstr text(name);
+    Bstr text(name);
     ASSERT_EQ(_SetUserName1(kMachine, 300, text.get()), 1);
     BSTR back = nullptr;
     ASSERT_EQ(_GetUserName1(kMachine, 300, &back), 1);
@@ -77,7 +59,7 @@ TEST_F(NamesE2e, CompanyNamesRoundTripOnTextFamilies) {
   for (const int family : {5, 6, 7, 8}) {
     SCOPED_TRACE(family);
     Connect(family);
-    WideBstr text(forty);
+    Bstr text(forty);
     ASSERT_EQ(_SetCompanyName1(kMachine, 1, text.get()), 1);
     BSTR back = nullptr;
     ASSERT_EQ(_GetCompanyName1(kMachine, &back), 1);
@@ -93,8 +75,8 @@ TEST_F(NamesE2e, DepartmentsByKindAndIndex) {
   for (const TextFamily& f : {TextFamily{8, 0x10, 12}, TextFamily{3, 0x221, 12}}) {
     SCOPED_TRACE(f.family);
     Connect(f.family, f.version);
-    WideBstr sales(u"Sales and Marketing");
-    WideBstr stock(u"Stock");
+    Bstr sales(u"Sales and Marketing");
+    Bstr stock(u"Stock");
     ASSERT_EQ(_SetDepartName(kMachine, 20, 0, sales.get()), 1);
     ASSERT_EQ(_SetDepartName(kMachine, 1, 1, stock.get()), 1);
     BSTR back = nullptr;

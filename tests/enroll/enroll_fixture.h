@@ -9,6 +9,7 @@
 
 #include "fake_fixture.h"
 #include "frame/machine_registry.h"
+#include "support/bytes.h"
 #include "tolva.h"
 
 namespace enroll_test {
@@ -24,10 +25,7 @@ inline std::vector<uint8_t> Pattern(size_t size, uint8_t seed) {
   return bytes;
 }
 
-inline std::vector<uint8_t> Le32(uint32_t value) {
-  return {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8),
-          static_cast<uint8_t>(value >> 16), static_cast<uint8_t>(value >> 24)};
-}
+using testing_support::Le32;
 
 // A VARIANT as a host holds it; cleared with the platform's VariantClear.
 class HostVariant {

@@ -13,9 +13,7 @@ namespace {
 
 using testing_support::Bstr;
 
-std::u16string Text(BSTR text) {
-  return std::u16string(reinterpret_cast<const char16_t*>(text), SysStringLen(text));
-}
+using testing_support::Units;
 
 class MachineLookup : public ::testing::Test {
  protected:
@@ -42,7 +40,7 @@ TEST_F(MachineLookup, FindsTheTestTerminals) {
     Bstr prefix(c.prefix);
     BSTR address = nullptr;
     ASSERT_EQ(_GetMachineIP(*prefix.get(), c.machine, &address), 1) << c.machine;
-    EXPECT_EQ(Text(address), c.address);
+    EXPECT_EQ(Units(address), c.address);
     SysFreeString(address);
   }
 }

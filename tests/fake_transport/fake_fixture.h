@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "fake_trace.h"
-#include "tolva.h"
+#include <tolva.h>
+
+#include "fake_transport/fake_trace.h"
+#include "support/last_error.h"
 
 // Every test starts with no machine connected and an empty fake transport.
 class FakeTransportTest : public ::testing::Test {
@@ -21,9 +23,5 @@ class FakeTransportTest : public ::testing::Test {
   // then forgets the calls it made.
   void ConnectIdentified(int32_t machine, uint32_t code);
 
-  static int32_t LastError(int32_t machine) {
-    int32_t code = -100;
-    _GetLastError(machine, &code);
-    return code;
-  }
+  static int32_t LastError(int32_t machine) { return testing_support::LastError(machine); }
 };

@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "logs/log_dispatch.h"
-#include "record_builder.h"
+#include "support/bytes.h"
 
 namespace tolva::logs {
 namespace {
 
-using logs_test::Record;
+using testing_support::Record;
 
 constexpr int32_t kMachine = 7;
 // 2024-02-29 13:45:30.

@@ -10,14 +10,17 @@
 
 #include "fake_fixture.h"
 #include "frame/machine_registry.h"
-#include "record_builder.h"
+#include "support/bytes.h"
 
 namespace logs_test {
 
 inline constexpr int32_t kMachine = 3;
 inline constexpr uint32_t kTime = 762529530;  // 2024-02-29 13:45:30
 
-inline std::vector<uint8_t> Le32(uint32_t value) { return Record().U32(value); }
+using testing_support::Le32;
+using testing_support::Record;
+using testing_support::RecordBuilder;
+
 inline std::vector<uint8_t> Counts(uint32_t first, uint32_t second) {
   return Record().U32(first).U32(second);
 }

@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "logs/log_dispatch.h"
-#include "record_builder.h"
+#include "support/bytes.h"
 
 namespace tolva::logs {
 namespace {
 
-using logs_test::Record;
+using testing_support::Record;
 
 constexpr int32_t kMachine = 7;
 constexpr uint32_t kTime = 762529530;  // 2024-02-29 13:45:30

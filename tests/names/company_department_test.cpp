@@ -32,7 +32,7 @@ TEST_F(CompanyNameTest, ReadsTheFamilysForm) {
     ScriptNameBytes(c.bytes);
     BSTR name = nullptr;
     ASSERT_EQ(_GetCompanyName1(kMachine, &name), 1);
-    EXPECT_EQ(Text(name), c.name);
+    EXPECT_EQ(Units(name), c.name);
     SysFreeString(name);
     EXPECT_EQ(Calls(), Lines({"select(3)", "send_command(0x11c, 0, 0, 5000)", "receive_reply(5000)",
                               "receive_data(" + std::to_string(c.read_bytes) + ", 5000)"}));
@@ -42,7 +42,7 @@ TEST_F(CompanyNameTest, ReadsTheFamilysForm) {
   VariantInit(&name);
   ASSERT_EQ(_GetCompanyName(kMachine, &name), 1);
   EXPECT_EQ(name.vt, VT_BSTR);
-  EXPECT_EQ(Text(name.bstrVal), u"Acme");
+  EXPECT_EQ(Units(name.bstrVal), u"Acme");
   VariantClear(&name);
 }
 
@@ -154,7 +154,7 @@ TEST_F(DepartmentNameTest, ReadsNamesAndUnnamedDepartments) {
   ScriptNameBytes(Bytes(24).Units(0, u"Sales"));
   BSTR name = nullptr;
   ASSERT_EQ(_GetDepartName(kMachine, 3, 0, &name), 1);
-  EXPECT_EQ(Text(name), u"Sales");
+  EXPECT_EQ(Units(name), u"Sales");
   SysFreeString(name);
   EXPECT_EQ(Calls(), Lines({"select(3)", "send_command(0x125, 0, 0x3, 5000)", "receive_reply(5000)",
                             "receive_data(24, 5000)"}));
@@ -163,7 +163,7 @@ TEST_F(DepartmentNameTest, ReadsNamesAndUnnamedDepartments) {
   fake::Reset();
   ScriptNameBytes(Ansi("Stock  ", 26));
   ASSERT_EQ(_GetDepartName(kMachine, 1, 1, &name), 1);
-  EXPECT_EQ(Text(name), u"Stock");
+  EXPECT_EQ(Units(name), u"Stock");
   SysFreeString(name);
   EXPECT_EQ(Calls(), Lines({"select(3)", "send_command(0x125, 1, 0, 5000)", "receive_reply(5000)",
                             "receive_data(26, 5000)"}));
@@ -174,7 +174,7 @@ TEST_F(DepartmentNameTest, ReadsNamesAndUnnamedDepartments) {
   name = nullptr;
   ASSERT_EQ(_GetDepartName(kMachine, 2, 0, &name), 1);
   EXPECT_NE(name, nullptr);
-  EXPECT_EQ(Text(name), u"");
+  EXPECT_EQ(Units(name), u"");
   EXPECT_EQ(Error(), 0);
   SysFreeString(name);
   EXPECT_EQ(Calls(),

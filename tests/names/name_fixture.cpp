@@ -75,9 +75,5 @@ NameVariant::NameVariant(VARTYPE type) {
 
 NameVariant::~NameVariant() { VariantClear(&value_); }
 
-std::u16string Text(BSTR text) {
-  if (text == nullptr) return {};
-  return std::u16string(reinterpret_cast<const char16_t*>(text), SysStringLen(text));
-}
 
 }  // namespace tolva::testing_names

@@ -65,6 +65,6 @@ class NameVariant {
   VARIANT value_;
 };
 
-std::u16string Text(BSTR text);
+using testing_support::Units;
 
 }  // namespace tolva::testing_names

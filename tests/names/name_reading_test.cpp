@@ -45,7 +45,7 @@ TEST_F(NameReadingTest, EachFormDecodesItsBytes) {
     ScriptNameBytes(c.bytes);
     BSTR name = nullptr;
     ASSERT_EQ(_GetUserName1(kMachine, 1, &name), 1);
-    EXPECT_EQ(Text(name), c.name);
+    EXPECT_EQ(Units(name), c.name);
     EXPECT_EQ(Error(), 0);
     SysFreeString(name);
   }
@@ -64,7 +64,7 @@ TEST_F(NameReadingTest, AnsiFormsUseTheWindowsCodePageOfTheLocale) {
   ScriptNameBytes({0xE9, 0x74, 0xE9, 0x20, 0, 0, 0, 0, 0, 0});
   BSTR name = nullptr;
   ASSERT_EQ(_GetUserName1(kMachine, 1, &name), 1);
-  EXPECT_EQ(Text(name), u"\x00E9t\x00E9");
+  EXPECT_EQ(Units(name), u"\x00E9t\x00E9");
   SysFreeString(name);
   saved_setting ? setenv("TOLVA_ANSI_CODEPAGE", setting.c_str(), 1)
                 : unsetenv("TOLVA_ANSI_CODEPAGE");

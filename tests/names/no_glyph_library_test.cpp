@@ -44,7 +44,7 @@ TEST_F(NoGlyphLibraryTest, TextFormsReadingAndBlankNamesStillWork) {
   ScriptNameBytes(Ansi("Ana", 10));
   BSTR read = nullptr;
   EXPECT_EQ(_GetUserName1(kMachine, 1, &read), 1);
-  EXPECT_EQ(Text(read), u"Ana");
+  EXPECT_EQ(Units(read), u"Ana");
   SysFreeString(read);
   fake::Reply(1, 3);
   int32_t state = 0;

@@ -195,7 +195,7 @@ TEST_F(UserNameTest, VariantFormsTakeOnlyBstrs) {
   VariantInit(&read);
   EXPECT_EQ(_GetUserName(0, kMachine, 5, 0, &read), 1);
   EXPECT_EQ(read.vt, VT_BSTR);
-  EXPECT_EQ(Text(read.bstrVal), u"Zo\x00EB");
+  EXPECT_EQ(Units(read.bstrVal), u"Zo\x00EB");
   VariantClear(&read);
 }
 

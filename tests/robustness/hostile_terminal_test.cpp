@@ -14,8 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "bstr_fixture.h"
-#include "fake_fixture.h"
+#include "fake_transport/fake_fixture.h"
+#include "support/bstr.h"
+#include "support/bytes.h"
+#include "support/rng.h"
 #include "frame/machine_registry.h"
 
 namespace {
@@ -29,51 +31,26 @@ constexpr uint32_t kBulkArea = 8'000'000;
 // that announced fewer.
 constexpr uint32_t kMaxGets = 3000;
 
-class Rng {
- public:
-  explicit Rng(uint32_t seed) : engine_(seed) {}
-  uint32_t Below(uint32_t n) { return std::uniform_int_distribution<uint32_t>(0, n - 1)(engine_); }
-  bool OneIn(uint32_t n) { return Below(n) == 0; }
-  uint32_t Word() { return static_cast<uint32_t>(engine_()); }
-  template <typename T, size_t N>
-  T Pick(const T (&values)[N]) {
-    return values[Below(N)];
-  }
+using testing_support::Le32;
+using testing_support::Rng;
 
-  // Counts and values a terminal may announce: the edges, what just does not
-  // fit in the record area for each record size, products that wrap.
-  uint32_t Value() {
-    static constexpr uint32_t kEdges[] = {
-        0,          1,          2,          3,          4,         10,        0x7FFFFFFF,
-        0x80000000, 0xFFFFFFFF, 0xFFFFFFFE, 0xFFFF,     0x10000,   1'000'000, 1'000'001,
-        888'889,    666'667,    615'385,    500'001,    400'001,   333'334,   0x20000000,
-        0x20000001, 0x15555556, 0x10000001, 0x0CCCCCCD, 0x40000000};
-    switch (Below(4)) {
-      case 0:
-        return Word();
-      case 1:
-        return Below(64);
-      default:
-        return Pick(kEdges);
-    }
+// Counts and values a terminal may announce: the edges, what just does not
+// fit in the record area for each record size, products that wrap.
+uint32_t TerminalValue(Rng& rng) {
+  static constexpr uint32_t kEdges[] = {
+      0,          1,          2,          3,          4,         10,        0x7FFFFFFF,
+      0x80000000, 0xFFFFFFFF, 0xFFFFFFFE, 0xFFFF,     0x10000,   1'000'000, 1'000'001,
+      888'889,    666'667,    615'385,    500'001,    400'001,   333'334,   0x20000000,
+      0x20000001, 0x15555556, 0x10000001, 0x0CCCCCCD, 0x40000000};
+  switch (rng.Below(4)) {
+    case 0:
+      return rng.Word();
+    case 1:
+      return rng.Below(64);
+    default:
+      return rng.Pick(kEdges);
   }
-
-  std::vector<uint8_t> Bytes(size_t n) {
-    std::vector<uint8_t> b(n);
-    for (size_t i = 0; i < n; i += 4) {
-      const uint32_t w = Word();
-      for (size_t k = 0; k < 4 && i + k < n; ++k) b[i + k] = static_cast<uint8_t>(w >> (8 * k));
-    }
-    return b;
-  }
-  std::vector<uint8_t> Le32(uint32_t v) {
-    return {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v >> 16),
-            static_cast<uint8_t>(v >> 24)};
-  }
-
- private:
-  std::mt19937 engine_;
-};
+}
 
 // What the fake will answer, kept so that the check can tell which reply
 // values were delivered.
@@ -89,7 +66,7 @@ Script ScriptTerminal(Rng& rng) {
   // A terminal that keeps to one record count gets reads far enough to
   // store and hand out records.
   const bool coherent = rng.OneIn(2);
-  const uint32_t count = rng.OneIn(4) ? rng.Value() : rng.Below(40);
+  const uint32_t count = rng.OneIn(4) ? TerminalValue(rng) : rng.Below(40);
   for (const int32_t op : {kFakeSelectMachine, kFakeSendCommand, kFakeSendData, kFakeSendBlock}) {
     for (int i = 0; i < 12; ++i) fake::Returns(op, rng.OneIn(fail_one_in) ? 0 : 1);
   }
@@ -97,19 +74,19 @@ Script ScriptTerminal(Rng& rng) {
     const bool arrives = !rng.OneIn(fail_one_in);
     static constexpr uint16_t kWords[] = {0, 1, 1, 1, 1, 2, 3, 0xFFFF};
     const uint16_t word = rng.OneIn(8) ? static_cast<uint16_t>(rng.Word()) : rng.Pick(kWords);
-    const uint32_t value = coherent && !rng.OneIn(6) ? count : rng.Value();
+    const uint32_t value = coherent && !rng.OneIn(6) ? count : TerminalValue(rng);
     fake_script(kFakeReceiveReply, arrives ? 1 : 0, word, value, nullptr, 0);
     script.reply_values.push_back(value);
     script.reply_arrives.push_back(arrives);
   }
   for (int i = 0; i < 8; ++i) {
     const bool arrives = !rng.OneIn(fail_one_in);
-    std::vector<uint8_t> bytes = rng.OneIn(4) ? rng.Bytes(rng.Below(4200)) : rng.Le32(rng.Value());
+    std::vector<uint8_t> bytes = rng.OneIn(4) ? rng.Bytes(rng.Below(4200)) : Le32(TerminalValue(rng));
     if (coherent) {
       // Two block sizes that add up to the count, or wrap around to it.
-      const uint32_t first = rng.OneIn(3) ? rng.Value() : rng.Below(count + 1);
-      bytes = rng.Le32(first);
-      const std::vector<uint8_t> second = rng.Le32(count - first);
+      const uint32_t first = rng.OneIn(3) ? TerminalValue(rng) : rng.Below(count + 1);
+      bytes = Le32(first);
+      const std::vector<uint8_t> second = Le32(count - first);
       bytes.insert(bytes.end(), second.begin(), second.end());
     }
     fake_script(kFakeReceiveData, arrives ? 1 : 0, 0, 0, bytes.data(),
@@ -325,7 +302,7 @@ const std::vector<Export>& AdministrationExports() {
          std::vector<uint8_t> data(27668, 0x5A);
          return _SetEnrollData1(kMachine, EnrollNumber(r), static_cast<int32_t>(r.Below(38)),
                                 static_cast<int32_t>(r.Below(5)), data.data(),
-                                static_cast<int32_t>(r.Value()));
+                                static_cast<int32_t>(TerminalValue(r)));
        }},
       {"_DeleteEnrollData", Results::kZeroOrOne,
        [](Rng& r, int32_t, int32_t, int32_t) {
@@ -359,16 +336,16 @@ const std::vector<LogRead>& LogReads() {
       {"_ReadAllGLogData", Log::kGeneral, [](Rng&) { return _ReadAllGLogData(kMachine); }},
       {"_ReadGLogWithPos", Log::kGeneral,
        [](Rng& r) {
-         return _ReadGLogWithPos(kMachine, static_cast<int32_t>(r.Value()),
-                                 static_cast<int32_t>(r.Value()));
+         return _ReadGLogWithPos(kMachine, static_cast<int32_t>(TerminalValue(r)),
+                                 static_cast<int32_t>(TerminalValue(r)));
        }},
       {"_ReadSuperLogData", Log::kSuper,
        [](Rng& r) { return _ReadSuperLogData(kMachine, static_cast<int32_t>(r.Below(2))); }},
       {"_ReadAllSLogData", Log::kSuper, [](Rng&) { return _ReadAllSLogData(kMachine); }},
       {"_ReadSLogWithPos", Log::kSuper,
        [](Rng& r) {
-         return _ReadSLogWithPos(kMachine, static_cast<int32_t>(r.Value()),
-                                 static_cast<int32_t>(r.Value()));
+         return _ReadSLogWithPos(kMachine, static_cast<int32_t>(TerminalValue(r)),
+                                 static_cast<int32_t>(TerminalValue(r)));
        }},
   };
   return reads;
@@ -497,7 +474,7 @@ TEST_F(HostileTerminalTest, ConnectsReturnDocumentedOutcomes) {
       for (const int32_t op : {kFakeOpenSerial, kFakeOpenDefaultLink, kFakeOpenTcp}) {
         fake::Returns(op, rng.OneIn(4) ? 0 : static_cast<int32_t>(1 + rng.Below(3)));
       }
-      fake::Returns(kFakeOpenP2p, rng.OneIn(4) ? 0 : kMachine, rng.Value());
+      fake::Returns(kFakeOpenP2p, rng.OneIn(4) ? 0 : kMachine, TerminalValue(rng));
       ScriptTerminal(rng);
       int32_t machine = kMachine;
       int32_t result = 0;
@@ -505,19 +482,19 @@ TEST_F(HostileTerminalTest, ConnectsReturnDocumentedOutcomes) {
       switch (rng.Below(3)) {
         case 0:
           result = _ConnectSerial(kMachine, static_cast<int32_t>(rng.Below(4)),
-                                  static_cast<int32_t>(rng.Value()));
+                                  static_cast<int32_t>(TerminalValue(rng)));
           EXPECT_TRUE(result == 0 || result == 1) << where;
           break;
         case 1: {
           Bstr address(u"127.0.0.1");
-          result = _ConnectTcpip(kMachine, address.get(), 5005, static_cast<int32_t>(rng.Value()));
+          result = _ConnectTcpip(kMachine, address.get(), 5005, static_cast<int32_t>(TerminalValue(rng)));
           break;
         }
         default: {
           Bstr device(u"1A2B3C4D");
           Bstr relay(u"127.0.0.1");
           int32_t info = 0;
-          result = _ConnectP2p(device.get(), relay.get(), 5005, static_cast<int32_t>(rng.Value()),
+          result = _ConnectP2p(device.get(), relay.get(), 5005, static_cast<int32_t>(TerminalValue(rng)),
                                &info);
           if (result != 0) machine = result;
           break;

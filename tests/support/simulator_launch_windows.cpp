@@ -1,9 +1,8 @@
-// The fixture under wine: the native simulator started through
+// The simulator under wine: the native program started through
 // CreateProcess. Wine starts a Linux program but hands back neither its
 // output nor a handle to wait on, so the simulator writes its ready line to a
 // file, stops when that file is deleted and then writes its exit status to a
-// second file. Serial ports are COM ports mapped in the wine prefix; the
-// transport's operations come from TVLINK64.dll by ordinal.
+// second file. Serial ports are COM ports mapped in the wine prefix.
 #include <windows.h>
 
 #include <chrono>
@@ -12,9 +11,9 @@
 #include <stdexcept>
 #include <thread>
 
-#include "fixture_platform.h"
+#include "support/simulator_launch.h"
 
-namespace e2e {
+namespace testing_support {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -124,13 +123,6 @@ std::string WinePrefix() {
   throw std::runtime_error("neither WINEPREFIX nor HOME names the wine prefix");
 }
 
-template <typename Function>
-Function Ordinal(HMODULE module, int ordinal) {
-  FARPROC address = GetProcAddress(module, MAKEINTRESOURCEA(ordinal));
-  if (!address) throw std::runtime_error("TVLINK64.dll has no ordinal " + std::to_string(ordinal));
-  return reinterpret_cast<Function>(reinterpret_cast<void*>(address));
-}
-
 }  // namespace
 
 std::unique_ptr<SimChild> LaunchSimulator(const std::vector<std::string>& arguments,
@@ -154,23 +146,4 @@ std::string SerialLinkPath(int number) {
   return WinePrefix() + "/dosdevices/com" + std::to_string(number);
 }
 
-TransportCalls LoadTransportCalls() {
-  // The DLL the library already loaded: the same per-thread machines.
-  HMODULE module = LoadLibraryA("TVLINK64.dll");
-  if (!module) throw std::runtime_error("cannot load TVLINK64.dll");
-  using Calls = TransportCalls;
-  return {Ordinal<decltype(Calls::select_machine)>(module, 5),
-          Ordinal<decltype(Calls::open_tcp)>(module, 3),
-          Ordinal<decltype(Calls::send_command)>(module, 6),
-          Ordinal<decltype(Calls::receive_reply)>(module, 7),
-          Ordinal<decltype(Calls::receive_block)>(module, 11),
-          Ordinal<decltype(Calls::close)>(module, 13)};
-}
-
-std::tm LocalTime(std::time_t when) {
-  std::tm local{};
-  localtime_s(&local, &when);
-  return local;
-}
-
-}  // namespace e2e
+}  // namespace testing_support

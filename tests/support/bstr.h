@@ -1,9 +1,10 @@
-// BSTRs and wide texts as a host builds them.
+// BSTRs and wide texts as a host builds them, for every suite that calls
+// the exports.
 #pragma once
 
-#include <string>
+#include <tolva.h>
 
-#include "tolva.h"
+#include <string>
 
 namespace testing_support {
 
@@ -11,16 +12,24 @@ namespace testing_support {
 class Bstr {
  public:
   explicit Bstr(const std::u16string& text);
+  // ASCII text, one unit a character.
+  explicit Bstr(const std::string& text);
   ~Bstr();
   Bstr(const Bstr&) = delete;
   Bstr& operator=(const Bstr&) = delete;
   BSTR* get() { return &value_; }
 
  private:
-  BSTR value_;
+  BSTR value_ = nullptr;
 };
 
 // A NUL-terminated wide text for exports that take TOLVA_WCHAR pointers.
 std::basic_string<TOLVA_WCHAR> Wide(const std::u16string& text);
+std::basic_string<TOLVA_WCHAR> Wide(const std::string& ascii);
+
+// A BSTR's text as ASCII; units beyond it read as '?'.
+std::string Text(BSTR text);
+// A BSTR's UTF-16 units as they are; none for a null BSTR.
+std::u16string Units(BSTR text);
 
 }  // namespace testing_support

@@ -1,15 +1,15 @@
-// The fixture on Linux: the simulator through the launcher (ready line on
-// its standard output, SIGTERM to stop), serial ports through the
-// transport's TOLVA_SERIAL_PATTERN.
+// The simulator on Linux: started through the launcher (ready line on its
+// standard output, SIGTERM to stop), serial ports through the transport's
+// TOLVA_SERIAL_PATTERN.
 #include <stdlib.h>
+#include <tolvasim/sim_process.h>
 #include <unistd.h>
 
 #include <stdexcept>
 
-#include "fixture_platform.h"
-#include "tolvasim/sim_process.h"
+#include "support/simulator_launch.h"
 
-namespace e2e {
+namespace testing_support {
 namespace {
 
 constexpr int kReadyWaitMs = 15000;
@@ -63,15 +63,4 @@ std::string SerialLinkPath(int number) {
   return folder.Link(number);
 }
 
-TransportCalls LoadTransportCalls() {
-  return {&tvlink_select_machine, &tvlink_open_tcp,      &tvlink_send_command,
-          &tvlink_receive_reply,  &tvlink_receive_block, &tvlink_close};
-}
-
-std::tm LocalTime(std::time_t when) {
-  std::tm local{};
-  localtime_r(&when, &local);
-  return local;
-}
-
-}  // namespace e2e
+}  // namespace testing_support

@@ -1,12 +1,16 @@
-// Builds a record byte by byte, little-endian, in the order a test writes
-// the fields of a layout down.
+// Bytes as terminals send them, built by hand from the layouts (never by the
+// library's own encoders): little-endian words, and records written field by
+// field.
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <vector>
 
-namespace logs_test {
+namespace testing_support {
 
+// Builds a record byte by byte, little-endian, in the order a test writes
+// the fields of a layout down.
 class RecordBuilder {
  public:
   RecordBuilder& U8(uint32_t value) { return Put(value, 1); }
@@ -31,4 +35,12 @@ class RecordBuilder {
 
 inline RecordBuilder Record() { return {}; }
 
-}  // namespace logs_test
+// 32-bit words, little-endian, one after the other.
+inline std::vector<uint8_t> Le32(std::initializer_list<uint32_t> words) {
+  RecordBuilder bytes;
+  for (const uint32_t word : words) bytes.U32(word);
+  return bytes;
+}
+inline std::vector<uint8_t> Le32(uint32_t word) { return Le32({word}); }
+
+}  // namespace testing_support

@@ -1,16 +1,17 @@
-// The parts of the fixture each platform does its own way: fixture_posix.cpp
-// on Linux, fixture_windows.cpp under wine. Paths named "unix" are as the
-// native simulator names them.
+// The parts of the simulator fixture each platform does its own way:
+// simulator_launch_linux.cpp starts tolva-sim through the launcher,
+// simulator_launch_windows.cpp through wine's CreateProcess. Paths named
+// "unix" are as the native simulator names them.
 #pragma once
+
+#include <tolvasim/ready_line.h>
 
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "fixture.h"
-
-namespace e2e {
+namespace testing_support {
 
 // A running simulator started by the platform's launcher.
 class SimChild {
@@ -40,6 +41,4 @@ std::filesystem::path Local(const std::string& unix_path);
 // also what the platform needs for that (Linux: the port pattern set).
 std::string SerialLinkPath(int number);
 
-TransportCalls LoadTransportCalls();
-
-}  // namespace e2e
+}  // namespace testing_support
