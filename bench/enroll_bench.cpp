@@ -2,13 +2,13 @@
 // loopback and every entry got, beside a plain socket moving as many bytes
 // in the same run; and one write-and-read round trip per kind of credential.
 #include <benchmark/benchmark.h>
+#include <tolva.h>
+#include <tolvasim/terminal.h>
 
 #include <chrono>
 #include <vector>
 
 #include "raw_socket_peer.h"
-#include "tolva.h"
-#include "tolvasim/terminal.h"
 
 namespace {
 

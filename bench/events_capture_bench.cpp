@@ -4,13 +4,12 @@
 // receive queue), and, in a second run, the highest rate with none lost.
 #include <benchmark/benchmark.h>
 #include <tolva.h>
+#include <tolvasim/terminal.h>
 
 #include <atomic>
 #include <chrono>
 #include <random>
 #include <thread>
-
-#include "tolvasim/terminal.h"
 
 namespace {
 

@@ -3,12 +3,11 @@
 // four-bit font bitmap. The first call of each opens the faces; the
 // measurement is of the calls after it.
 #include <benchmark/benchmark.h>
+#include <glyphlib.h>
 
 #include <algorithm>
 #include <string>
 #include <vector>
-
-#include "glyphlib.h"
 
 namespace {
 

@@ -4,6 +4,9 @@
 // replies per read (which must not grow with the log); and the cost of a
 // get, one at a time and 600,000 in a loop.
 #include <benchmark/benchmark.h>
+#include <tolva.h>
+#include <tolvasim/handlers.h>
+#include <tolvasim/terminal.h>
 
 #include <atomic>
 #include <chrono>
@@ -11,11 +14,8 @@
 #include <vector>
 
 #include "bench_support.h"
-#include "logs/wire.h"
+#include "handlers/logs/wire.h"
 #include "raw_socket_peer.h"
-#include "tolva.h"
-#include "tolvasim/handlers.h"
-#include "tolvasim/terminal.h"
 
 namespace {
 

@@ -7,14 +7,13 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
+#include <tvlink.h>
+#include <tvlink/terminal.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <thread>
 #include <vector>
-
-#include "tvlink.h"
-#include "tvlink/terminal.h"
 
 namespace {
 

@@ -2,12 +2,11 @@
 // 512 KiB text, beside two copies of the same text (what an Add cannot do
 // without: the text in, the text out), and one Parse of its last field.
 #include <benchmark/benchmark.h>
+#include <tolva.h>
 
 #include <cstring>
 #include <string>
 #include <vector>
-
-#include "tolva.h"
 
 namespace {
 

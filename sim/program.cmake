@@ -38,8 +38,8 @@ add_library(tolva_sim_core STATIC
   ${handler_sources}
   ${handler_support_sources})
 target_include_directories(tolva_sim_core
-  PUBLIC include handlers ${PROJECT_SOURCE_DIR}/tvlink/include
-  PRIVATE src ${CMAKE_CURRENT_BINARY_DIR}/generated)
+  PUBLIC include ${CMAKE_CURRENT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tvlink/include
+  PRIVATE ${CMAKE_CURRENT_BINARY_DIR})
 target_link_libraries(tolva_sim_core PUBLIC tolva_json tvlink_terminal
                                             tolva_sim_log_view
                                      PRIVATE tolva_cli11 Threads::Threads OpenSSL::Crypto PNG::PNG)

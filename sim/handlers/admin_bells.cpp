@@ -1,10 +1,11 @@
 // 0x120 reads the bell table, 0x121 writes it, in the records of the
 // family's variant; the bell parameter travels as the reply value and the
 // write's sub-code.
+#include <tolvasim/handlers.h>
+
 #include <vector>
 
-#include "admin_terminal.h"
-#include "tolvasim/handlers.h"
+#include "src/admin_terminal.h"
 
 namespace tolvasim {
 namespace {

@@ -1,7 +1,7 @@
 // 0x114 keeper data (users, credentials and both logs), 0x117 enroll data,
 // 0x118 the general log, 0x119 the super log. Settings, clock, bells and
 // identity survive them all.
-#include "tolvasim/handlers.h"
+#include <tolvasim/handlers.h>
 
 namespace tolvasim {
 namespace {

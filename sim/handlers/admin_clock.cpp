@@ -1,8 +1,8 @@
 // 0x10E reads the clock, 0x10F sets it; four bytes, little-endian seconds
 // since 2000-01-01.
-#include <array>
+#include <tolvasim/handlers.h>
 
-#include "tolvasim/handlers.h"
+#include <array>
 
 namespace tolvasim {
 namespace {

@@ -1,9 +1,9 @@
 // 0x10B/0x10C disable and enable, 0x110 power off, 0x113 serial number,
 // 0x115 backup number, 0x116 product code.
+#include <tolvasim/handlers.h>
+
 #include <array>
 #include <string>
-
-#include "tolvasim/handlers.h"
 
 namespace tolvasim {
 namespace {

@@ -1,5 +1,5 @@
 // 0x11E reads the door state, 0x11F sets it.
-#include "tolvasim/handlers.h"
+#include <tolvasim/handlers.h>
 
 namespace tolvasim {
 namespace {

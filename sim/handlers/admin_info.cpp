@@ -1,6 +1,7 @@
 // 0x108 status values, 0x109 and 0x10A settings.
-#include "admin_terminal.h"
-#include "tolvasim/handlers.h"
+#include <tolvasim/handlers.h>
+
+#include "src/admin_terminal.h"
 
 namespace tolvasim {
 namespace {

@@ -1,9 +1,10 @@
 // 0x122/0x123 read and write a long setting (0x201/0x202 on family 1): the
 // reply, then the kind's block.
+#include <tolvasim/handlers.h>
+
 #include <vector>
 
-#include "admin_terminal.h"
-#include "tolvasim/handlers.h"
+#include "src/admin_terminal.h"
 
 namespace tolvasim {
 namespace {

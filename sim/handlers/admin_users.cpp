@@ -1,7 +1,8 @@
 // 0x10D enable a credential, 0x111 a user's privilege, 0x124 (0x203 on
 // family 1) duress fingerprints.
-#include "admin_terminal.h"
-#include "tolvasim/handlers.h"
+#include <tolvasim/handlers.h>
+
+#include "src/admin_terminal.h"
 
 namespace tolvasim {
 namespace {

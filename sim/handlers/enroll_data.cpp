@@ -2,11 +2,11 @@
 // read and write credential 16. The sub-code names the kind of credential;
 // for fingerprints the parameter carries the finger (backup number) in its
 // top four bits, for every other kind it is the enroll number alone.
+#include <tolvasim/handlers.h>
+
 #include <algorithm>
 #include <array>
 #include <optional>
-
-#include "tolvasim/handlers.h"
 
 namespace tolvasim {
 namespace {

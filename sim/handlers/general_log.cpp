@@ -1,7 +1,8 @@
 // The general log (attendance and access events): 0x106 total and read
 // position, 0x107 records, 0x1F0 records from a position.
-#include "logs/serve.h"
-#include "tolvasim/handlers.h"
+#include <tolvasim/handlers.h>
+
+#include "handlers/logs/serve.h"
 
 using tolvasim::logs::LogKind;
 

@@ -1,5 +1,5 @@
 // 0x52: the host asks which family and version this terminal is.
-#include "tolvasim/handlers.h"
+#include <tolvasim/handlers.h>
 
 namespace tolvasim {
 namespace {

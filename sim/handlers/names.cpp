@@ -1,13 +1,14 @@
 // 0x11A/0x11B user names, 0x11C/0x11D the company name, 0x125/0x126
 // department names: read back as text in the family's encoding, written as
 // the family's text or glyph record.
+#include <tolvasim/handlers.h>
+
 #include <vector>
 
-#include "names/glyph_code.h"
-#include "names/glyph_picture.h"
-#include "names/name_text.h"
-#include "names/name_wire.h"
-#include "tolvasim/handlers.h"
+#include "handlers/names/glyph_code.h"
+#include "handlers/names/glyph_picture.h"
+#include "handlers/names/name_text.h"
+#include "handlers/names/name_wire.h"
 
 namespace tolvasim {
 namespace {

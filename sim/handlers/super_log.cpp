@@ -1,7 +1,8 @@
 // The super log (managers' actions): 0x104 total and read position,
 // 0x105 records, 0x1F1 records from a position.
-#include "logs/serve.h"
-#include "tolvasim/handlers.h"
+#include <tolvasim/handlers.h>
+
+#include "handlers/logs/serve.h"
 
 using tolvasim::logs::LogKind;
 

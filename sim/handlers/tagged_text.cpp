@@ -2,10 +2,11 @@
 // request's (even) length. The terminal accepts it with a reply, takes the
 // request block, acknowledges it with a second reply, announces the
 // response length in a third and sends the response as one block.
+#include <tolvasim/handlers.h>
+
 #include <vector>
 
-#include "tagged_text/requests.h"
-#include "tolvasim/handlers.h"
+#include "handlers/tagged_text/requests.h"
 
 namespace tolvasim {
 namespace {

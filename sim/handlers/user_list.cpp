@@ -1,10 +1,10 @@
 // 0x112 the list of enrolled credentials: sub-code 0 the count, sub-code 1
 // (parameter: how many the host takes) the records, one per credential in
 // enroll-number and backup-number order, in the family's record form.
+#include <tolvasim/handlers.h>
+
 #include <algorithm>
 #include <vector>
-
-#include "tolvasim/handlers.h"
 
 namespace tolvasim {
 namespace {

@@ -1,11 +1,10 @@
-#include "tolvasim/admin_state.h"
+#include <tolvasim/admin_state.h>
+#include <tolvasim/state.h>
 
 #include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <stdexcept>
-
-#include "tolvasim/state.h"
 
 namespace tolvasim {
 

@@ -1,4 +1,4 @@
-#include "admin_terminal.h"
+#include "src/admin_terminal.h"
 
 #include <algorithm>
 #include <array>

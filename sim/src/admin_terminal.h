@@ -2,9 +2,9 @@
 // its status values, its bell variant, and the user address of a command.
 #pragma once
 
-#include <cstdint>
+#include <tolvasim/state.h>
 
-#include "tolvasim/state.h"
+#include <cstdint>
 
 namespace tolvasim {
 

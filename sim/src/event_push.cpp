@@ -1,5 +1,3 @@
-#include "tolvasim/event_push.h"
-
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -7,6 +5,8 @@
 #include <stdlib.h>
 #include <sys/socket.h>
 #include <termios.h>
+#include <tolvasim/event_push.h>
+#include <tolvasim/session.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -15,9 +15,8 @@
 #include <iostream>
 #include <stdexcept>
 
-#include "logs/calendar.h"
-#include "logs/generate.h"
-#include "tolvasim/session.h"
+#include "handlers/logs/calendar.h"
+#include "handlers/logs/generate.h"
 
 namespace tolvasim {
 namespace {

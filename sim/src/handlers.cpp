@@ -1,6 +1,6 @@
-#include "tolvasim/handlers.h"
+#include <tolvasim/handlers.h>
 
-#include "handler_areas.h"
+#include "generated/handler_areas.h"
 
 namespace tolvasim {
 

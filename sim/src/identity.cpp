@@ -1,4 +1,4 @@
-#include "tolvasim/identity.h"
+#include <tolvasim/identity.h>
 
 #include <array>
 

@@ -2,10 +2,10 @@
 // sees exactly one exchange time out while the link itself stays healthy.
 #pragma once
 
+#include <tvlink/terminal.h>
+
 #include <chrono>
 #include <thread>
-
-#include "tvlink/terminal.h"
 
 namespace tolvasim {
 

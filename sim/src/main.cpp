@@ -2,6 +2,8 @@
 // deletion of its ready file, or the end of its lifetime; writes and reads
 // their states when asked to through request files.
 #include <signal.h>
+#include <tolvasim/options.h>
+#include <tolvasim/terminal.h>
 
 #include <cerrno>
 #include <chrono>
@@ -12,9 +14,7 @@
 #include <optional>
 #include <vector>
 
-#include "names/glyph_picture.h"
-#include "tolvasim/options.h"
-#include "tolvasim/terminal.h"
+#include "handlers/names/glyph_picture.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "tolvasim/options.h"
+#include <tolvasim/options.h>
 
 #include <CLI/CLI.hpp>
 #include <charconv>
@@ -6,7 +6,7 @@
 #include <fstream>
 #include <stdexcept>
 
-#include "test_block.h"
+#include "src/test_block.h"
 
 namespace tolvasim {
 namespace {

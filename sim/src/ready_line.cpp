@@ -1,4 +1,4 @@
-#include "tolvasim/ready_line.h"
+#include <tolvasim/ready_line.h>
 
 #include <charconv>
 #include <sstream>

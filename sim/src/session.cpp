@@ -1,6 +1,6 @@
-#include "tolvasim/session.h"
+#include <tolvasim/session.h>
 
-#include "late_link.h"
+#include "src/late_link.h"
 
 namespace tolvasim {
 

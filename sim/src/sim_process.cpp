@@ -1,10 +1,9 @@
-#include "tolvasim/sim_process.h"
-
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
+#include <tolvasim/sim_process.h>
 #include <unistd.h>
 
 #include <cerrno>

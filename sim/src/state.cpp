@@ -1,4 +1,4 @@
-#include "tolvasim/state.h"
+#include <tolvasim/state.h>
 
 #include <cstdio>
 #include <fstream>

@@ -1,4 +1,4 @@
-#include "tolvasim/terminal.h"
+#include <tolvasim/terminal.h>
 
 #include <cstdio>
 #include <iostream>

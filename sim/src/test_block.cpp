@@ -1,4 +1,4 @@
-#include "test_block.h"
+#include "src/test_block.h"
 
 #include <vector>
 

@@ -3,10 +3,10 @@
 // through a real link without a command that carries one.
 #pragma once
 
+#include <tolvasim/handlers.h>
+
 #include <cstdint>
 #include <memory>
-
-#include "tolvasim/handlers.h"
 
 namespace tolvasim {
 

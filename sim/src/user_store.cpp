@@ -1,12 +1,10 @@
-#include "tolvasim/user_store.h"
-
 #include <openssl/evp.h>
+#include <tolvasim/state.h>
+#include <tolvasim/user_store.h>
 
 #include <array>
 #include <random>
 #include <stdexcept>
-
-#include "tolvasim/state.h"
 
 namespace tolvasim {
 

@@ -1,9 +1,9 @@
 // The terminal side of the administration commands: what each keeps in the
 // state, what the status values count, and the state file sections.
 #include <gtest/gtest.h>
+#include <tolvasim/session.h>
 
-#include "fake_link.h"
-#include "tolvasim/session.h"
+#include "tests/fake_link.h"
 
 namespace tolvasim {
 namespace {

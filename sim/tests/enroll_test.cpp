@@ -2,9 +2,9 @@
 // store keeps, in memory and in the state file, and how the commands that
 // read, write, delete and list credentials answer.
 #include <gtest/gtest.h>
+#include <tolvasim/session.h>
 
-#include "fake_link.h"
-#include "tolvasim/session.h"
+#include "tests/fake_link.h"
 
 namespace tolvasim {
 namespace {

@@ -2,11 +2,11 @@
 // of commands and incoming data; everything the terminal sends is recorded.
 #pragma once
 
+#include <tvlink/terminal.h>
+
 #include <cstdint>
 #include <deque>
 #include <vector>
-
-#include "tvlink/terminal.h"
 
 namespace tolvasim::testing {
 

@@ -1,6 +1,5 @@
-#include "tolvasim/identity.h"
-
 #include <gtest/gtest.h>
+#include <tolvasim/identity.h>
 
 namespace tolvasim {
 namespace {

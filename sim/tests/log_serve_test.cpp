@@ -2,9 +2,9 @@
 // reads: what it serves must follow every change of the log all the same.
 #include <gtest/gtest.h>
 
-#include "fake_link.h"
-#include "logs/serve.h"
-#include "logs/wire.h"
+#include "handlers/logs/serve.h"
+#include "handlers/logs/wire.h"
+#include "tests/fake_link.h"
 
 namespace tolvasim {
 namespace {

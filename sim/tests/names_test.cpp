@@ -2,13 +2,13 @@
 // them, what the terminal keeps and answers, and the pictures of glyph names.
 #include <gtest/gtest.h>
 #include <png.h>
+#include <tolvasim/session.h>
 #include <unistd.h>
 
 #include <filesystem>
 
-#include "fake_link.h"
-#include "names/glyph_picture.h"
-#include "tolvasim/session.h"
+#include "handlers/names/glyph_picture.h"
+#include "tests/fake_link.h"
 
 namespace tolvasim {
 namespace {

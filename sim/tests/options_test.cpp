@@ -1,6 +1,5 @@
-#include "tolvasim/options.h"
-
 #include <gtest/gtest.h>
+#include <tolvasim/options.h>
 
 namespace tolvasim {
 namespace {

@@ -1,13 +1,12 @@
 // The tolva-sim program as tests and tolvactl start it: its flags, state
 // file, ready lines and ways of stopping.
 #include <gtest/gtest.h>
+#include <tolvasim/sim_process.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
-
-#include "tolvasim/sim_process.h"
 
 namespace tolvasim {
 namespace {

@@ -1,8 +1,7 @@
-#include "tolvasim/session.h"
-
 #include <gtest/gtest.h>
+#include <tolvasim/session.h>
 
-#include "fake_link.h"
+#include "tests/fake_link.h"
 
 namespace tolvasim {
 namespace {

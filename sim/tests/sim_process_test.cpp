@@ -1,6 +1,5 @@
-#include "tolvasim/sim_process.h"
-
 #include <gtest/gtest.h>
+#include <tolvasim/sim_process.h>
 
 namespace tolvasim {
 namespace {

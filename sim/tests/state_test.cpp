@@ -1,6 +1,5 @@
-#include "tolvasim/state.h"
-
 #include <gtest/gtest.h>
+#include <tolvasim/state.h>
 
 #include <filesystem>
 #include <fstream>

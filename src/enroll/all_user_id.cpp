@@ -1,7 +1,7 @@
 // The user-list exports: _ReadAllUserID reads the list, _GetAllUserID hands
 // out one entry per call.
+#include "enroll/user_id_list.h"
 #include "frame/machine_call.h"
-#include "user_id_list.h"
 
 using namespace tolva;
 using namespace tolva::enroll;

@@ -1,10 +1,10 @@
-#include "credential_exchange.h"
+#include "enroll/credential_exchange.h"
 
 #include <array>
 #include <cstring>
 
 #include "connection/exchange.h"
-#include "enroll_slots.h"
+#include "enroll/enroll_slots.h"
 #include "frame/last_error.h"
 #include "frame/machine_call.h"
 #include "terminal/enroll_number_limit.h"

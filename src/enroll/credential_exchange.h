@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
+#include "enroll/host_data.h"
 #include "frame/machine_context.h"
-#include "host_data.h"
 
 namespace tolva::enroll {
 

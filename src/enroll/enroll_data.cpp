@@ -1,8 +1,8 @@
 // The credential exports: _GetEnrollData, _SetEnrollData and their raw twins
 // _GetEnrollData1 and _SetEnrollData1, and _DeleteEnrollData.
-#include "credential_exchange.h"
+#include "enroll/credential_exchange.h"
+#include "enroll/host_data.h"
 #include "frame/machine_call.h"
-#include "host_data.h"
 
 using namespace tolva;
 using namespace tolva::enroll;

@@ -1,4 +1,4 @@
-#include "enroll_slots.h"
+#include "enroll/enroll_slots.h"
 
 #include <array>
 

@@ -1,9 +1,9 @@
-#include "host_data.h"
+#include "enroll/host_data.h"
 
 #include <cstring>
 
+#include "enroll/variant_array.h"
 #include "frame/machine_call.h"
-#include "variant_array.h"
 
 namespace tolva::enroll {
 

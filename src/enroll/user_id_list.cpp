@@ -1,11 +1,11 @@
-#include "user_id_list.h"
+#include "enroll/user_id_list.h"
 
 #include "connection/exchange.h"
 #include "connection/tvlink_adapter.h"
+#include "enroll/user_list_forms.h"
 #include "frame/last_error.h"
 #include "terminal/bulk_area.h"
 #include "terminal/little_endian.h"
-#include "user_list_forms.h"
 
 namespace tolva::enroll {
 namespace {

@@ -1,4 +1,4 @@
-#include "user_list_forms.h"
+#include "enroll/user_list_forms.h"
 
 #include <array>
 

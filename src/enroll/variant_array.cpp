@@ -1,4 +1,4 @@
-#include "variant_array.h"
+#include "enroll/variant_array.h"
 
 #include <cstring>
 

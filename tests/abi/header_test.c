@@ -1,9 +1,8 @@
 /* The public headers used from C: they compile, link and answer. */
 #include <stdio.h>
 #include <string.h>
-
-#include "tolva.h"
-#include "tolva_errors.h"
+#include <tolva.h>
+#include <tolva_errors.h>
 
 /* Every last-error code has its name, its number and its words. */
 static int CheckErrorWords(void) {

@@ -1,4 +1,4 @@
-#include "admin_fixture.h"
+#include "commands/admin_fixture.h"
 
 namespace tolva::testing_admin {
 
@@ -43,6 +43,5 @@ void ScriptSuccess(const std::vector<int32_t>& ops) {
     if (op == kFakeReceiveReply) fake::Reply(1, 1);
   }
 }
-
 
 }  // namespace tolva::testing_admin

@@ -1,8 +1,9 @@
 // The bell table in its five wire variants: which family uses which, how the
 // host's field arrays map to wire records, and what a write checks.
-#include "admin_fixture.h"
-#include "bell_table.h"
-#include "tolva.h"
+#include <tolva.h>
+
+#include "commands/admin_fixture.h"
+#include "commands/bell_table.h"
 
 namespace tolva::testing_admin {
 namespace {

@@ -1,7 +1,8 @@
 // Enabling the terminal and single credentials, privileges, power and the
 // stored protocol version.
-#include "admin_fixture.h"
-#include "tolva.h"
+#include <tolva.h>
+
+#include "commands/admin_fixture.h"
 
 namespace tolva::testing_admin {
 namespace {

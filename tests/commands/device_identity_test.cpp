@@ -1,9 +1,10 @@
 // Serial number, product code and backup number.
+#include <tolva.h>
+
 #include <string>
 
-#include "admin_fixture.h"
+#include "commands/admin_fixture.h"
 #include "support/bstr.h"
-#include "tolva.h"
 
 namespace tolva::testing_admin {
 namespace {

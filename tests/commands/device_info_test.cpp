@@ -1,7 +1,8 @@
 // Status values and settings: the kinds and value ranges each export takes,
 // and the command each sends.
-#include "admin_fixture.h"
-#include "tolva.h"
+#include <tolva.h>
+
+#include "commands/admin_fixture.h"
 
 namespace tolva::testing_admin {
 namespace {

@@ -1,9 +1,10 @@
 // The terminal's clock: reading it, setting it from given fields and from
 // the host's clock. Byte vectors are the little-endian second counts since
 // 2000-01-01, worked out by hand.
-#include "admin_fixture.h"
+#include <tolva.h>
+
+#include "commands/admin_fixture.h"
 #include "commands/host_clock.h"
-#include "tolva.h"
 
 namespace tolva::testing_admin {
 namespace {

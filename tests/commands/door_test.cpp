@@ -1,6 +1,7 @@
 // The door state.
-#include "admin_fixture.h"
-#include "tolva.h"
+#include <tolva.h>
+
+#include "commands/admin_fixture.h"
 
 namespace tolva::testing_admin {
 namespace {

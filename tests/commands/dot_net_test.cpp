@@ -1,8 +1,9 @@
 // Raw-memory arguments after _DotNET: the address of a pointer to the
 // memory. DotNetMode stays on for the rest of the process, so these cases
 // run in a program of their own.
-#include "admin_fixture.h"
-#include "tolva.h"
+#include <tolva.h>
+
+#include "commands/admin_fixture.h"
 
 namespace tolva::testing_admin {
 namespace {

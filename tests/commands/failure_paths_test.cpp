@@ -1,10 +1,11 @@
 // Every device administration export, stopped at each of its transport calls
 // in turn: a failed send leaves 2, a failed receive 3, a refusal the preset,
 // and nothing after the failing call is attempted.
+#include <tolva.h>
+
 #include <functional>
 
-#include "admin_fixture.h"
-#include "tolva.h"
+#include "commands/admin_fixture.h"
 
 namespace tolva::testing_admin {
 namespace {

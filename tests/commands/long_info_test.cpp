@@ -1,10 +1,11 @@
 // The long settings through the exports: command codes by family, block
 // sizes, the host array layouts and every check of a write.
+#include <tolva.h>
+
 #include <functional>
 
-#include "admin_fixture.h"
+#include "commands/admin_fixture.h"
 #include "commands/host_clock.h"
-#include "tolva.h"
 
 namespace tolva::testing_admin {
 namespace {

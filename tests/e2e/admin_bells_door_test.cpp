@@ -1,7 +1,7 @@
 // Bell tables in every wire variant, and the door, end to end.
 #include <vector>
 
-#include "admin_fixture.h"
+#include "e2e/admin_fixture.h"
 
 namespace e2e {
 namespace {

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "admin_fixture.h"
+#include "e2e/admin_fixture.h"
 
 namespace e2e {
 namespace {

@@ -2,7 +2,7 @@
 // and power off, against the simulated terminal.
 #include <string>
 
-#include "admin_fixture.h"
+#include "e2e/admin_fixture.h"
 
 namespace e2e {
 namespace {

@@ -7,7 +7,7 @@
 
 #include <memory>
 
-#include "fixture.h"
+#include "e2e/fixture.h"
 
 namespace e2e {
 

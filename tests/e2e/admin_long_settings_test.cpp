@@ -2,7 +2,7 @@
 // differ: family 1's own codes, four- and five-field period tables.
 #include <vector>
 
-#include "admin_fixture.h"
+#include "e2e/admin_fixture.h"
 
 namespace e2e {
 namespace {

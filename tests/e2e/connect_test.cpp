@@ -2,7 +2,7 @@
 // identification makes of each family's answer.
 #include <gtest/gtest.h>
 
-#include "fixture.h"
+#include "e2e/fixture.h"
 
 namespace e2e {
 namespace {

@@ -7,7 +7,7 @@
 #include <map>
 #include <tuple>
 
-#include "admin_fixture.h"
+#include "e2e/admin_fixture.h"
 
 namespace e2e {
 namespace {

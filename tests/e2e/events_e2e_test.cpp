@@ -10,7 +10,7 @@
 #include <random>
 #include <thread>
 
-#include "fixture.h"
+#include "e2e/fixture.h"
 
 namespace e2e {
 namespace {

@@ -5,7 +5,7 @@
 
 #include <chrono>
 
-#include "fixture.h"
+#include "e2e/fixture.h"
 
 namespace e2e {
 namespace {

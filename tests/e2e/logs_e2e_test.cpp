@@ -7,10 +7,10 @@
 #include <chrono>
 #include <optional>
 
-#include "fixture.h"
-#include "logs/calendar.h"
-#include "logs/generate.h"
-#include "logs/wire.h"
+#include "e2e/fixture.h"
+#include "handlers/logs/calendar.h"
+#include "handlers/logs/generate.h"
+#include "handlers/logs/wire.h"
 
 namespace e2e {
 namespace {

@@ -3,7 +3,7 @@
 // reads back from the code region as text.
 #include <string>
 
-#include "admin_fixture.h"
+#include "e2e/admin_fixture.h"
 
 namespace e2e {
 namespace {

@@ -2,7 +2,7 @@
 // the simulator stores and reads back, for the families that take text.
 #include <string>
 
-#include "admin_fixture.h"
+#include "e2e/admin_fixture.h"
 
 namespace e2e {
 namespace {

@@ -11,7 +11,7 @@
 #include <tuple>
 #include <vector>
 
-#include "fixture.h"
+#include "e2e/fixture.h"
 
 namespace e2e {
 namespace {

@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "fixture.h"
+#include "e2e/fixture.h"
 
 namespace e2e {
 namespace {

@@ -2,7 +2,7 @@
 // command, sub-code, parameter, data phases, block sizes and time-outs.
 #include <gtest/gtest.h>
 
-#include "enroll_fixture.h"
+#include "enroll/enroll_fixture.h"
 
 namespace enroll_test {
 namespace {

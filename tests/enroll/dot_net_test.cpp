@@ -3,7 +3,7 @@
 // process, so these cases run in a program of their own.
 #include <gtest/gtest.h>
 
-#include "enroll_fixture.h"
+#include "enroll/enroll_fixture.h"
 
 namespace enroll_test {
 namespace {

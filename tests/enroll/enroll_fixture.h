@@ -3,14 +3,15 @@
 // host-side VARIANTs.
 #pragma once
 
+#include <tolva.h>
+
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "fake_fixture.h"
+#include "fake_transport/fake_fixture.h"
 #include "frame/machine_registry.h"
 #include "support/bytes.h"
-#include "tolva.h"
 
 namespace enroll_test {
 

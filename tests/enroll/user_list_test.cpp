@@ -5,7 +5,7 @@
 
 #include <array>
 
-#include "enroll_fixture.h"
+#include "enroll/enroll_fixture.h"
 
 namespace enroll_test {
 namespace {

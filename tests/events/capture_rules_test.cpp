@@ -6,10 +6,10 @@
 #include <cstdlib>
 #include <thread>
 
-#include "bstr_fixture.h"
-#include "event_recorder.h"
-#include "fake_fixture.h"
-#include "loopback_sender.h"
+#include "events/event_recorder.h"
+#include "events/loopback_sender.h"
+#include "fake_transport/fake_fixture.h"
+#include "support/bstr.h"
 
 namespace {
 

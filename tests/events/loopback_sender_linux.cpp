@@ -5,7 +5,7 @@
 
 #include <stdexcept>
 
-#include "loopback_sender.h"
+#include "events/loopback_sender.h"
 
 namespace events_test {
 namespace {

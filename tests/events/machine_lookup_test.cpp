@@ -7,7 +7,7 @@
 
 #include <cstdlib>
 
-#include "bstr_fixture.h"
+#include "support/bstr.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <filesystem>
 #include <thread>
 
-#include "event_recorder.h"
-#include "fake_fixture.h"
+#include "events/event_recorder.h"
+#include "fake_transport/fake_fixture.h"
 
 namespace {
 

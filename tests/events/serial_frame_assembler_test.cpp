@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "event_recorder.h"
+#include "events/event_recorder.h"
 
 namespace {
 

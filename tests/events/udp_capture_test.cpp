@@ -6,8 +6,8 @@
 #include <chrono>
 #include <thread>
 
-#include "event_recorder.h"
-#include "loopback_sender.h"
+#include "events/event_recorder.h"
+#include "events/loopback_sender.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // that stands beside it, and guard what they are handed.
 #include <gtest/gtest.h>
 
-#include "bstr_fixture.h"
-#include "fake_fixture.h"
+#include "fake_transport/fake_fixture.h"
+#include "support/bstr.h"
 
 using testing_support::Bstr;
 using testing_support::Wide;

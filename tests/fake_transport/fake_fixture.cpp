@@ -1,6 +1,6 @@
-#include "fake_fixture.h"
+#include "fake_transport/fake_fixture.h"
 
-#include "bstr_fixture.h"
+#include "support/bstr.h"
 
 void FakeTransportTest::ConnectIdentified(int32_t machine, uint32_t code) {
   testing_support::Bstr address(u"10.0.0.1");

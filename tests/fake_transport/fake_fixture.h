@@ -1,7 +1,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-
 #include <tolva.h>
 
 #include "fake_transport/fake_trace.h"

@@ -1,4 +1,4 @@
-#include "fake_trace.h"
+#include "fake_transport/fake_trace.h"
 
 #include <cstdio>
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "fake_transport.h"
+#include "fake_transport/fake_transport.h"
 
 namespace fake {
 

@@ -1,7 +1,9 @@
 // The recording fake transport. It stands in for TVLINK64 without any change
 // to the library: on Windows a DLL of the same name and ordinals beside the
 // test program, on Linux a library of the same name and symbols.
-#include "fake_transport.h"
+#include "fake_transport/fake_transport.h"
+
+#include <tvlink.h>
 
 #include <chrono>
 #include <cstring>
@@ -10,8 +12,6 @@
 #include <mutex>
 #include <thread>
 #include <vector>
-
-#include "tvlink.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "fuzz_transport.h"
+#include "fuzz/fuzz_transport.h"
 
 #include <tvlink.h>
 

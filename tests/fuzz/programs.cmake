@@ -7,7 +7,7 @@ set(TOLVA_FUZZ_SECONDS 10 CACHE STRING "Seconds each fuzz target runs in the tes
 function(tolva_fuzz_program name)
   cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "SOURCES;LIBRARIES")
   add_executable(${name} ${name}.cpp ${arg_SOURCES})
-  target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${arg_LIBRARIES})
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   tolva_warnings(${name})
@@ -27,6 +27,5 @@ endfunction()
 tolva_fuzz_program(session_fuzz
   SOURCES fuzz_transport.cpp ${PROJECT_SOURCE_DIR}/tests/robustness/export_calls.cpp
   LIBRARIES tolva_core)
-target_include_directories(session_fuzz PRIVATE ${PROJECT_SOURCE_DIR}/tests/robustness)
 
 tolva_fuzz_program(log_decoders_fuzz LIBRARIES tolva_core)

@@ -5,15 +5,16 @@
 // each one with arguments it accepts, so that every reply parser, log
 // reader, list and name decoder and the general operation meet whatever a
 // terminal may send. Gets are repeated to walk the lists a read left.
+#include <tolva.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 
-#include "export_calls.h"
 #include "frame/library_state.h"
 #include "frame/machine_registry.h"
-#include "fuzz_transport.h"
-#include "tolva.h"
+#include "fuzz/fuzz_transport.h"
+#include "robustness/export_calls.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "fake_fixture.h"
+#include "fake_transport/fake_fixture.h"
 #include "frame/machine_registry.h"
 #include "support/bytes.h"
 

@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "log_fixture.h"
+#include "logs/log_fixture.h"
 
 namespace logs_test {
 namespace {

@@ -1,9 +1,10 @@
 // Company and department names: forms by family, the mode and the
 // department ranges, each record byte by byte.
+#include <tolva.h>
+
 #include <cstdio>
 
-#include "glyph_fixture.h"
-#include "tolva.h"
+#include "names/glyph_fixture.h"
 
 namespace tolva::testing_names {
 namespace {

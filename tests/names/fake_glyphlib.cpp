@@ -1,5 +1,5 @@
 // The recording fake glyph library.
-#include "fake_glyphlib.h"
+#include "names/fake_glyphlib.h"
 
 #include <cstring>
 #include <mutex>

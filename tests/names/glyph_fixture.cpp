@@ -1,4 +1,4 @@
-#include "glyph_fixture.h"
+#include "names/glyph_fixture.h"
 
 namespace tolva::testing_names {
 

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "fake_glyphlib.h"
-#include "name_fixture.h"
+#include "names/fake_glyphlib.h"
+#include "names/name_fixture.h"
 
 namespace tolva::testing_names {
 

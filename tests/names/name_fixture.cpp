@@ -1,8 +1,8 @@
-#include "name_fixture.h"
+#include "names/name_fixture.h"
 
 #include <algorithm>
 
-#include "fake_trace.h"
+#include "fake_transport/fake_trace.h"
 
 namespace tolva::testing_names {
 
@@ -74,6 +74,5 @@ NameVariant::NameVariant(VARTYPE type) {
 }
 
 NameVariant::~NameVariant() { VariantClear(&value_); }
-
 
 }  // namespace tolva::testing_names

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "bstr_fixture.h"
-#include "fake_fixture.h"
+#include "fake_transport/fake_fixture.h"
 #include "frame/machine_registry.h"
+#include "support/bstr.h"
 
 namespace tolva::testing_names {
 

@@ -1,10 +1,11 @@
 // Reading forms from hand-built bytes: ANSI forms stop at the first zero
 // byte and drop trailing white space, UTF-16 forms stop at the first zero
 // unit and keep everything else.
+#include <tolva.h>
+
 #include <cstdlib>
 
-#include "name_fixture.h"
-#include "tolva.h"
+#include "names/name_fixture.h"
 
 namespace tolva::testing_names {
 namespace {

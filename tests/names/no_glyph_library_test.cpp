@@ -1,7 +1,8 @@
 // Without the glyph library: names that need it fail cleanly, everything
 // else works. This program runs where no glyph library can be found.
-#include "name_fixture.h"
-#include "tolva.h"
+#include <tolva.h>
+
+#include "names/name_fixture.h"
 
 namespace tolva::testing_names {
 namespace {

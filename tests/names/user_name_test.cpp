@@ -1,7 +1,8 @@
 // User names: which form each family takes, each record byte by byte, and
 // the checks made before anything is sent.
-#include "glyph_fixture.h"
-#include "tolva.h"
+#include <tolva.h>
+
+#include "names/glyph_fixture.h"
 
 namespace tolva::testing_names {
 namespace {

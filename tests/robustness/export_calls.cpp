@@ -1,8 +1,8 @@
-#include "export_calls.h"
+#include "robustness/export_calls.h"
+
+#include <tolva.h>
 
 #include <string>
-
-#include "tolva.h"
 
 namespace robustness {
 namespace {

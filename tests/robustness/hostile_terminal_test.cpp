@@ -15,10 +15,10 @@
 #include <vector>
 
 #include "fake_transport/fake_fixture.h"
+#include "frame/machine_registry.h"
 #include "support/bstr.h"
 #include "support/bytes.h"
 #include "support/rng.h"
-#include "frame/machine_registry.h"
 
 namespace {
 
@@ -81,7 +81,8 @@ Script ScriptTerminal(Rng& rng) {
   }
   for (int i = 0; i < 8; ++i) {
     const bool arrives = !rng.OneIn(fail_one_in);
-    std::vector<uint8_t> bytes = rng.OneIn(4) ? rng.Bytes(rng.Below(4200)) : Le32(TerminalValue(rng));
+    std::vector<uint8_t> bytes =
+        rng.OneIn(4) ? rng.Bytes(rng.Below(4200)) : Le32(TerminalValue(rng));
     if (coherent) {
       // Two block sizes that add up to the count, or wrap around to it.
       const uint32_t first = rng.OneIn(3) ? TerminalValue(rng) : rng.Below(count + 1);
@@ -487,15 +488,16 @@ TEST_F(HostileTerminalTest, ConnectsReturnDocumentedOutcomes) {
           break;
         case 1: {
           Bstr address(u"127.0.0.1");
-          result = _ConnectTcpip(kMachine, address.get(), 5005, static_cast<int32_t>(TerminalValue(rng)));
+          result = _ConnectTcpip(kMachine, address.get(), 5005,
+                                 static_cast<int32_t>(TerminalValue(rng)));
           break;
         }
         default: {
           Bstr device(u"1A2B3C4D");
           Bstr relay(u"127.0.0.1");
           int32_t info = 0;
-          result = _ConnectP2p(device.get(), relay.get(), 5005, static_cast<int32_t>(TerminalValue(rng)),
-                               &info);
+          result = _ConnectP2p(device.get(), relay.get(), 5005,
+                               static_cast<int32_t>(TerminalValue(rng)), &info);
           if (result != 0) machine = result;
           break;
         }

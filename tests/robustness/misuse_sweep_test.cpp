@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "bstr_fixture.h"
-#include "export_calls.h"
-#include "fake_fixture.h"
+#include "fake_transport/fake_fixture.h"
 #include "frame/machine_registry.h"
+#include "robustness/export_calls.h"
+#include "support/bstr.h"
 
 #ifndef TOLVA_SWEEP_DOT_NET
 #define TOLVA_SWEEP_DOT_NET 0

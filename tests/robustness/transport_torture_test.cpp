@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "export_calls.h"
-#include "fake_fixture.h"
+#include "fake_transport/fake_fixture.h"
+#include "robustness/export_calls.h"
 
 namespace {
 

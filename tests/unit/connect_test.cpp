@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 #include <tvlink.h>
 
-#include "bstr_fixture.h"
 #include "events/capture_settings.h"
-#include "fake_fixture.h"
+#include "fake_transport/fake_fixture.h"
 #include "frame/last_error.h"
 #include "frame/machine_registry.h"
+#include "support/bstr.h"
 
 using testing_support::Bstr;
 

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "fake_fixture.h"
+#include "fake_transport/fake_fixture.h"
 #include "frame/machine_registry.h"
 
 namespace tolva {

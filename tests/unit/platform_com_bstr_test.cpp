@@ -2,14 +2,13 @@
 // frees, and the exported Sys* functions.
 #include <gtest/gtest.h>
 #include <malloc.h>
+#include <tolva_com.h>
 
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
 #include <vector>
-
-#include "tolva_com.h"
 
 namespace {
 

@@ -1,12 +1,11 @@
 // The Linux SAFEARRAY services: descriptor layout, bounds, re-dimensioning,
 // locks and destruction. Freed memory is checked by the sanitizer build.
 #include <gtest/gtest.h>
+#include <tolva_com.h>
 
 #include <cstdint>
 #include <cstring>
 #include <string_view>
-
-#include "tolva_com.h"
 
 namespace {
 

@@ -2,10 +2,9 @@
 // what it refuses. Freed memory is checked by the sanitizer build (leaks,
 // double or foreign frees).
 #include <gtest/gtest.h>
+#include <tolva_com.h>
 
 #include <cstring>
-
-#include "tolva_com.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 
 #include <cstdlib>
 
-#include "bstr_fixture.h"
-#include "fake_fixture.h"
+#include "fake_transport/fake_fixture.h"
 #include "frame/machine_registry.h"
+#include "support/bstr.h"
 
 using testing_support::Wide;
 

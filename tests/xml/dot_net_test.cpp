@@ -2,7 +2,7 @@
 // bytes, as .NET marshals an array.
 #include <gtest/gtest.h>
 
-#include "xml_fixture.h"
+#include "xml/xml_fixture.h"
 
 namespace tolva::testing_xml {
 namespace {

@@ -8,11 +8,10 @@
  * Linux: the reader returns 0 and TolvaXmlFieldStatus() answers the code. */
 #include <stdio.h>
 #include <string.h>
-
-#include "tolva.h"
+#include <tolva.h>
 
 #ifdef _WIN32
-#include "structured_catch.h"
+#include <structured_catch.h>
 #endif
 
 static BSTR NewText(const char* ascii) {

@@ -9,7 +9,7 @@
 
 #include "platform/bstr.h"
 #include "xml/tagged_text.h"
-#include "xml_fixture.h"
+#include "xml/xml_fixture.h"
 
 namespace tolva::testing_xml {
 namespace {

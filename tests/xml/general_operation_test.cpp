@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "fake_fixture.h"
+#include "fake_transport/fake_fixture.h"
 #include "frame/machine_registry.h"
 #include "platform/bstr.h"
-#include "xml_fixture.h"
+#include "xml/xml_fixture.h"
 
 namespace tolva::testing_xml {
 namespace {

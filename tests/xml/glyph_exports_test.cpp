@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "fake_fixture.h"
+#include "fake_transport/fake_fixture.h"
 #include "frame/machine_registry.h"
 #include "platform/mul_div.h"
 #include "xml/font_record.h"
 #include "xml/name_glyph_forms.h"
 #include "xml/tagged_text.h"
 #include "xml/text_glyph.h"
-#include "xml_fixture.h"
+#include "xml/xml_fixture.h"
 
 namespace tolva::testing_xml {
 namespace {

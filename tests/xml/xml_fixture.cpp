@@ -1,11 +1,11 @@
-#include "xml_fixture.h"
+#include "xml/xml_fixture.h"
 
 #include <algorithm>
 
 #include "platform/bstr.h"
 
 #ifdef _WIN32
-#include "structured_catch.h"
+#include <structured_catch.h>
 #endif
 
 namespace tolva::testing_xml {

@@ -2,12 +2,12 @@
 // of each build sees a field that cannot be delivered.
 #pragma once
 
+#include <tolva.h>
+
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
-
-#include "tolva.h"
 
 namespace tolva::testing_xml {
 

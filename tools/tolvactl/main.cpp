@@ -4,7 +4,7 @@
 
 #include "admin_call.h"
 #include "command.h"
-#include "commands.h"
+#include "generated/commands.h"
 #include "last_error.h"
 #include "suggest.h"
 

@@ -2,10 +2,10 @@
 // the library, and the simulated terminal's pictures of glyph names.
 #pragma once
 
+#include <tolva.h>
+
 #include <filesystem>
 #include <string>
-
-#include "tolva.h"
 
 namespace tolvactl {
 

@@ -10,7 +10,7 @@
 #include "failure.h"
 
 #ifdef _WIN32
-#include "structured_catch.h"
+#include <structured_catch.h>
 #endif
 
 namespace tolvactl {

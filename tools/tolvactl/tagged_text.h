@@ -3,13 +3,13 @@
 // missing field is a structured exception on Windows and a status on Linux.
 #pragma once
 
+#include <tolva.h>
+
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include "tolva.h"
 
 namespace tolvactl {
 

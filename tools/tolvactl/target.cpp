@@ -17,12 +17,11 @@
 #include "named_terminal.h"
 
 #ifndef _WIN32
+#include <tolvasim/sim_process.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
-
-#include "tolvasim/sim_process.h"
 #endif
 
 namespace tolvactl {

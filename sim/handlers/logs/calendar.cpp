@@ -1,4 +1,4 @@
-#include "calendar.h"
+#include "handlers/logs/calendar.h"
 
 #include <cstdio>
 #include <ctime>

@@ -1,9 +1,9 @@
-#include "generate.h"
+#include "handlers/logs/generate.h"
 
 #include <algorithm>
 #include <random>
 
-#include "calendar.h"
+#include "handlers/logs/calendar.h"
 
 namespace tolvasim::logs {
 namespace {

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "records.h"
-#include "wire.h"
+#include "handlers/logs/records.h"
+#include "handlers/logs/wire.h"
 
 namespace tolvasim::logs {
 

@@ -1,13 +1,14 @@
-#include "log_state.h"
+#include "handlers/logs/log_state.h"
+
+#include <tolvasim/state.h>
 
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
 
-#include "calendar.h"
-#include "generate.h"
-#include "tolvasim/state.h"
-#include "wire.h"
+#include "handlers/logs/calendar.h"
+#include "handlers/logs/generate.h"
+#include "handlers/logs/wire.h"
 
 namespace tolvasim::logs {
 

@@ -5,6 +5,8 @@
 // a raw file, or punched while the simulator runs.
 #pragma once
 
+#include <tolvasim/identity.h>
+
 #include <chrono>
 #include <cstdint>
 #include <nlohmann/json.hpp>
@@ -12,9 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "encoded_log.h"
-#include "records.h"
-#include "tolvasim/identity.h"
+#include "handlers/logs/encoded_log.h"
+#include "handlers/logs/records.h"
 
 namespace tolvasim::logs {
 

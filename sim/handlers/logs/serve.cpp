@@ -1,12 +1,13 @@
-#include "serve.h"
+#include "handlers/logs/serve.h"
+
+#include <tolvasim/handlers.h>
 
 #include <algorithm>
 #include <cstring>
 #include <vector>
 
-#include "log_state.h"
-#include "tolvasim/handlers.h"
-#include "wire.h"
+#include "handlers/logs/log_state.h"
+#include "handlers/logs/wire.h"
 
 namespace tolvasim::logs {
 namespace {

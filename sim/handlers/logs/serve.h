@@ -3,8 +3,8 @@
 // from a position.
 #pragma once
 
-#include "tolvasim/state.h"
-#include "tvlink/terminal.h"
+#include <tolvasim/state.h>
+#include <tvlink/terminal.h>
 
 namespace tolvasim::logs {
 

@@ -1,4 +1,4 @@
-#include "wire.h"
+#include "handlers/logs/wire.h"
 
 #include <algorithm>
 #include <array>

@@ -3,13 +3,14 @@
 // shares nothing with the terminal library.
 #pragma once
 
+#include <tolvasim/identity.h>
+
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <vector>
 
-#include "records.h"
-#include "tolvasim/identity.h"
+#include "handlers/logs/records.h"
 
 namespace tolvasim::logs {
 

@@ -1,6 +1,6 @@
-#include "glyph_code.h"
+#include "handlers/names/glyph_code.h"
 
-#include "name_text.h"
+#include "handlers/names/name_text.h"
 
 namespace tolvasim::names {
 

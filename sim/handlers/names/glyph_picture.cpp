@@ -1,4 +1,4 @@
-#include "glyph_picture.h"
+#include "handlers/names/glyph_picture.h"
 
 #include <png.h>
 

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "name_state.h"
+#include "handlers/names/name_state.h"
 
 namespace tolvasim::names {
 

@@ -1,4 +1,4 @@
-#include "name_state.h"
+#include "handlers/names/name_state.h"
 
 #include <cstdio>
 #include <stdexcept>

@@ -1,4 +1,4 @@
-#include "name_text.h"
+#include "handlers/names/name_text.h"
 
 #include <errno.h>
 #include <iconv.h>

@@ -1,4 +1,4 @@
-#include "name_wire.h"
+#include "handlers/names/name_wire.h"
 
 namespace tolvasim::names {
 namespace {

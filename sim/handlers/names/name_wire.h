@@ -2,10 +2,10 @@
 // (kept apart from the library's own tables on purpose).
 #pragma once
 
+#include <tolvasim/identity.h>
+
 #include <cstddef>
 #include <cstdint>
-
-#include "tolvasim/identity.h"
 
 namespace tolvasim::names {
 

@@ -1,4 +1,4 @@
-#include "tagged_text/fields.h"
+#include "handlers/tagged_text/fields.h"
 
 #include <iconv.h>
 

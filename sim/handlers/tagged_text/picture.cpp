@@ -1,4 +1,4 @@
-#include "tagged_text/picture.h"
+#include "handlers/tagged_text/picture.h"
 
 #include <png.h>
 

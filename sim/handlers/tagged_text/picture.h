@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "tagged_text/section.h"
+#include "handlers/tagged_text/section.h"
 
 namespace tolvasim::tagged_text {
 

@@ -1,10 +1,10 @@
-#include "tagged_text/requests.h"
+#include "handlers/tagged_text/requests.h"
 
 #include <charconv>
 #include <optional>
 
-#include "tagged_text/fields.h"
-#include "tagged_text/picture.h"
+#include "handlers/tagged_text/fields.h"
+#include "handlers/tagged_text/picture.h"
 
 namespace tolvasim::tagged_text {
 namespace {

@@ -3,10 +3,10 @@
 // DisplayMessage. Anything else gets an error response that names it.
 #pragma once
 
+#include <tolvasim/state.h>
+
 #include <string>
 #include <string_view>
-
-#include "tolvasim/state.h"
 
 namespace tolvasim::tagged_text {
 

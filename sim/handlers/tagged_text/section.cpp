@@ -1,7 +1,8 @@
-#include "tagged_text/section.h"
+#include "handlers/tagged_text/section.h"
 
-#include "tagged_text/fields.h"
-#include "tolvasim/state.h"
+#include <tolvasim/state.h>
+
+#include "handlers/tagged_text/fields.h"
 
 namespace tolvasim::tagged_text {
 

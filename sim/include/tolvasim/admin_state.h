@@ -4,14 +4,14 @@
 // erase (the logs they count and erase are in sim/handlers/logs/log_state.h).
 #pragma once
 
+#include <tolvasim/user_store.h>
+
 #include <array>
 #include <cstdint>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include "tolvasim/user_store.h"
 
 namespace tolvasim {
 

@@ -11,12 +11,12 @@
 // no handler is refused (result word 0).
 #pragma once
 
+#include <tolvasim/state.h>
+#include <tvlink/terminal.h>
+
 #include <cstdint>
 #include <functional>
 #include <map>
-
-#include "tolvasim/state.h"
-#include "tvlink/terminal.h"
 
 namespace tolvasim {
 

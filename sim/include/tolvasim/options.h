@@ -2,10 +2,10 @@
 // one per --terminal "FLAGS" given.
 #pragma once
 
+#include <tolvasim/terminal.h>
+
 #include <string>
 #include <vector>
-
-#include "tolvasim/terminal.h"
 
 namespace tolvasim {
 

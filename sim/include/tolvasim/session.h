@@ -2,12 +2,12 @@
 // the link ends.
 #pragma once
 
+#include <tolvasim/handlers.h>
+#include <tolvasim/state.h>
+#include <tvlink/terminal.h>
+
 #include <cstdint>
 #include <mutex>
-
-#include "tolvasim/handlers.h"
-#include "tolvasim/state.h"
-#include "tvlink/terminal.h"
 
 namespace tolvasim {
 

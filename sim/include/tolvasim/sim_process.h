@@ -4,6 +4,7 @@
 #pragma once
 
 #include <sys/types.h>
+#include <tolvasim/ready_line.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -11,8 +12,6 @@
 #include <optional>
 #include <string>
 #include <vector>
-
-#include "tolvasim/ready_line.h"
 
 namespace tolvasim {
 

@@ -4,15 +4,16 @@
 // state.cpp, and its pair of functions.
 #pragma once
 
+#include <tolvasim/admin_state.h>
+#include <tolvasim/identity.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
-#include "logs/log_state.h"
-#include "names/name_state.h"
-#include "tagged_text/section.h"
-#include "tolvasim/admin_state.h"
-#include "tolvasim/identity.h"
+#include "handlers/logs/log_state.h"
+#include "handlers/names/name_state.h"
+#include "handlers/tagged_text/section.h"
 
 namespace tolvasim {
 

@@ -2,16 +2,16 @@
 // per case, reach it at Where()/Port() and stop it by destroying it.
 #pragma once
 
+#include <tolvasim/event_push.h>
+#include <tolvasim/session.h>
+#include <tolvasim/state.h>
+#include <tvlink/terminal.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
-
-#include "tolvasim/event_push.h"
-#include "tolvasim/session.h"
-#include "tolvasim/state.h"
-#include "tvlink/terminal.h"
 
 namespace tolvasim {
 

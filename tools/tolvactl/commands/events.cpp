@@ -1,6 +1,8 @@
 // tolvactl events: receive the events terminals push, over UDP or a serial
 // line, and print each as it arrives; with no channel named, a simulated
 // terminal pushes punches over loopback.
+#include <tolva.h>
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -15,12 +17,11 @@
 #include <sstream>
 
 #include "command.h"
-#include "tolva.h"
 
 #ifndef _WIN32
-#include <filesystem>
+#include <tolvasim/sim_process.h>
 
-#include "tolvasim/sim_process.h"
+#include <filesystem>
 #endif
 
 namespace {

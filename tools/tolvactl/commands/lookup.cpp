@@ -1,8 +1,9 @@
 // tolvactl lookup PREFIX MACHINE: a terminal's address from its host name.
+#include <tolva.h>
+
 #include <iostream>
 
 #include "command.h"
-#include "tolva.h"
 
 TOLVACTL_COMMAND(lookup) {
   static std::string prefix;
