@@ -5,6 +5,7 @@
 // get, one at a time and 600,000 in a loop.
 #include <benchmark/benchmark.h>
 #include <tolva.h>
+#include <tolvasim/forwarding_link.h>
 #include <tolvasim/handlers.h>
 #include <tolvasim/terminal.h>
 
@@ -27,29 +28,16 @@ constexpr uint16_t kGeneralLogRecords = 0x107;
 uint32_t Records() { return bench::ShortRun() ? 30'000 : 600'000; }
 
 // Counts the replies a handler sends: each is one wait of the host.
-class ReplyCountingLink final : public tvlink::TerminalLink {
+class ReplyCountingLink final : public tolvasim::ForwardingLink {
  public:
   ReplyCountingLink(tvlink::TerminalLink& link, std::atomic<uint64_t>& replies)
-      : link_(link), replies_(replies) {}
-  bool ReceiveCommand(tvlink::Command& command, int32_t timeout_ms) override {
-    return link_.ReceiveCommand(command, timeout_ms);
-  }
+      : ForwardingLink(link), replies_(replies) {}
   bool SendReply(uint16_t word, uint32_t value) override {
     ++replies_;
-    return link_.SendReply(word, value);
+    return ForwardingLink::SendReply(word, value);
   }
-  bool SendData(std::span<const uint8_t> bytes) override { return link_.SendData(bytes); }
-  bool SendBlock(std::span<const uint8_t> bytes) override { return link_.SendBlock(bytes); }
-  bool ReceiveData(std::span<uint8_t> bytes, int32_t timeout_ms) override {
-    return link_.ReceiveData(bytes, timeout_ms);
-  }
-  bool ReceiveBlock(std::span<uint8_t> bytes, int32_t timeout_ms) override {
-    return link_.ReceiveBlock(bytes, timeout_ms);
-  }
-  void Close() override { link_.Close(); }
 
  private:
-  tvlink::TerminalLink& link_;
   std::atomic<uint64_t>& replies_;
 };
 

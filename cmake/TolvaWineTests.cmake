@@ -22,3 +22,47 @@ function(tolva_wine_test)
     set_property(TEST ${test} APPEND PROPERTY FIXTURES_REQUIRED wine_prefix)
   endforeach()
 endfunction()
+
+# On Windows: test <target> of a library hosts load (the transport, the
+# glyph library) with the runtime linked in and WINEPATH naming the folder
+# of <library>'s DLL, under wine. Does nothing more on Linux.
+function(tolva_library_wine_test target library)
+  if(WIN32)
+    target_link_options(${target} PRIVATE ${TOLVA_STATIC_RUNTIME})
+    set_property(TEST ${target} APPEND PROPERTY ENVIRONMENT
+                 "WINEPATH=$<TARGET_FILE_DIR:${library}>")
+  endif()
+  tolva_wine_test(${target})
+endfunction()
+
+# A test program of such a library: five minutes at the most, our warnings.
+function(tolva_library_test target library)
+  add_test(NAME ${target} COMMAND ${target})
+  set_tests_properties(${target} PROPERTIES TIMEOUT 300)
+  tolva_warnings(${target})
+  tolva_library_wine_test(${target} ${library})
+endfunction()
+
+# The public header of <library> compiled from C (<source>), strictly.
+function(tolva_header_c_test target source library)
+  add_executable(${target} ${source})
+  target_link_libraries(${target} PRIVATE ${library})
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Werror)
+  add_test(NAME ${target} COMMAND ${target})
+  tolva_library_wine_test(${target} ${library})
+endfunction()
+
+# Test <name>: the built <library> exports what <header> and <def> say and
+# nothing else, by the library's own check_exports.cmake beside the caller
+# (nm on Linux, objdump on the Windows build).
+function(tolva_exports_test name library header def)
+  if(WIN32)
+    set(tool x86_64-w64-mingw32-objdump)
+  else()
+    set(tool nm)
+  endif()
+  add_test(NAME ${name}
+           COMMAND ${CMAKE_COMMAND} -DLIBRARY=$<TARGET_FILE:${library}> -DTOOL=${tool}
+                   -DWINDOWS=${WIN32} -DHEADER=${header} -DDEF=${def}
+                   -P ${CMAKE_CURRENT_SOURCE_DIR}/check_exports.cmake)
+endfunction()

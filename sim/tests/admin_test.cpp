@@ -3,33 +3,15 @@
 #include <gtest/gtest.h>
 #include <tolvasim/session.h>
 
-#include "tests/fake_link.h"
+#include "tests/serve.h"
 
 namespace tolvasim {
 namespace {
 
 using nlohmann::json;
-using testing::FakeLink;
 using testing::Sent;
-
-TerminalState StateOf(int family, uint32_t version = 0) {
-  TerminalState state;
-  state.identity.identity = *IdentityOf(family, version, nullptr);
-  return state;
-}
-
-// Runs the commands with the incoming data phases given; what was sent.
-std::vector<Sent> Serve(TerminalState& state, std::deque<tvlink::Command> commands,
-                        std::deque<std::vector<uint8_t>> incoming = {}, bool* closed = nullptr) {
-  FakeLink link;
-  link.commands = std::move(commands);
-  link.incoming = std::move(incoming);
-  SharedState shared(state);
-  ServeSession(link, shared, HandlerRegistry::Builtin(), {});
-  state = shared.With([](TerminalState& s) { return s; });
-  if (closed != nullptr) *closed = link.closed;
-  return link.sent;
-}
+using testing::Serve;
+using testing::StateOf;
 
 TerminalState WithUsers() {
   TerminalState state = StateOf(3, 0x312);

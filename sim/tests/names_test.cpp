@@ -8,30 +8,14 @@
 #include <filesystem>
 
 #include "handlers/names/glyph_picture.h"
-#include "tests/fake_link.h"
+#include "tests/serve.h"
 
 namespace tolvasim {
 namespace {
 
-using testing::FakeLink;
 using testing::Sent;
-
-TerminalState StateOf(int family, uint32_t version = 0) {
-  TerminalState state;
-  state.identity.identity = *IdentityOf(family, version, nullptr);
-  return state;
-}
-
-std::vector<Sent> Serve(TerminalState& state, std::deque<tvlink::Command> commands,
-                        std::deque<std::vector<uint8_t>> incoming = {}) {
-  FakeLink link;
-  link.commands = std::move(commands);
-  link.incoming = std::move(incoming);
-  SharedState shared(state);
-  ServeSession(link, shared, HandlerRegistry::Builtin(), {});
-  state = shared.With([](TerminalState& s) { return s; });
-  return link.sent;
-}
+using testing::Serve;
+using testing::StateOf;
 
 std::vector<uint8_t> Put(std::vector<uint8_t> bytes, size_t offset,
                          std::initializer_list<uint8_t> values) {

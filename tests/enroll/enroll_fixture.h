@@ -9,8 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "fake_transport/fake_fixture.h"
-#include "frame/machine_registry.h"
+#include "fake_transport/machine_fixture.h"
 #include "support/bytes.h"
 
 namespace enroll_test {
@@ -58,22 +57,9 @@ class HostVariant {
   VARIANT value_;
 };
 
-class EnrollTest : public FakeTransportTest {
+class EnrollTest : public ConnectedMachineTest {
  protected:
-  void SetUp() override {
-    FakeTransportTest::SetUp();
-    ConnectIdentified(kMachine, 0);
-    context_ = tolva::Registry().Lookup(kMachine);
-  }
-
-  void Family(int32_t type, int32_t version = 0) {
-    context_->DeviceType = type;
-    context_->DeviceVersion = version;
-  }
-
-  static std::string Trace() { return fake::Join(fake::Trace()); }
-
-  tolva::ContextPtr context_;
+  EnrollTest() : ConnectedMachineTest(kMachine) {}
 };
 
 }  // namespace enroll_test

@@ -8,8 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "fake_transport/fake_fixture.h"
-#include "frame/machine_registry.h"
+#include "fake_transport/machine_fixture.h"
 #include "support/bytes.h"
 
 namespace logs_test {
@@ -65,20 +64,9 @@ struct SuperOut {
   int32_t& manager() { return p[1]; }
 };
 
-class LogTest : public FakeTransportTest {
+class LogTest : public ConnectedMachineTest {
  protected:
-  void SetUp() override {
-    FakeTransportTest::SetUp();
-    ConnectIdentified(kMachine, 0);
-    context_ = tolva::Registry().Lookup(kMachine);
-  }
-
-  void Family(int32_t type, int32_t version = 0) {
-    context_->DeviceType = type;
-    context_->DeviceVersion = version;
-  }
-
-  static std::string Trace() { return fake::Join(fake::Trace()); }
+  LogTest() : ConnectedMachineTest(kMachine) {}
 
   // Scripts a read-all exchange that brings these one-block records.
   static void ScriptReadAll(uint32_t count, const std::vector<uint8_t>& records,
@@ -108,8 +96,6 @@ class LogTest : public FakeTransportTest {
     SuperOut out;
     return GetSuper(out) == 1 ? out.manager() : -1;
   }
-
-  tolva::ContextPtr context_;
 };
 
 }  // namespace logs_test

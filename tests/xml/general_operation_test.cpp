@@ -5,8 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "fake_transport/fake_fixture.h"
-#include "frame/machine_registry.h"
+#include "fake_transport/machine_fixture.h"
 #include "platform/bstr.h"
 #include "xml/xml_fixture.h"
 
@@ -15,18 +14,9 @@ namespace {
 
 constexpr int32_t kMachine = 7;
 
-class GeneralOperationTest : public FakeTransportTest {
+class GeneralOperationTest : public ConnectedMachineTest {
  protected:
-  void SetUp() override {
-    FakeTransportTest::SetUp();
-    ConnectIdentified(kMachine, 0);
-    context_ = Registry().Lookup(kMachine);
-    ASSERT_TRUE(context_);
-  }
-  void SetFamily(int32_t type, int32_t version) {
-    context_->DeviceType = type;
-    context_->DeviceVersion = version;
-  }
+  GeneralOperationTest() : ConnectedMachineTest(kMachine) {}
   // Scripts a terminal that takes the request and answers with response.
   static void ScriptAnswer(const std::string& response) {
     fake::Reply(1, 0);
@@ -46,8 +36,6 @@ class GeneralOperationTest : public FakeTransportTest {
     return "(none)";
   }
   int32_t Error() { return LastError(kMachine); }
-
-  ContextPtr context_;
 };
 
 TEST_F(GeneralOperationTest, SendsTheRequestAndHandsBackTheResponse) {
@@ -185,7 +173,7 @@ TEST_F(GeneralOperationTest, OtherTerminalsPassNameRequestsThrough) {
       "<REQUEST>SetUserName</REQUEST><MachineID>7</MachineID><UserName>4100</UserName>\n";
   for (const auto& [type, version] : {std::pair{3, 0x311}, {2, 0x13}, {0, 0}, {4, 0x312}}) {
     fake::Reset();
-    SetFamily(type, version);
+    Family(type, version);
     BstrVariable xml(request);
     ScriptAnswer("<R>ok</R>");
     EXPECT_EQ(_GeneralOperationXML(kMachine, xml.get()), 1);
@@ -213,7 +201,7 @@ TEST_F(GeneralOperationTest, GetUserNameGainsTheDecodedUserName) {
   };
   for (const Case& c : cases) {
     fake::Reset();
-    SetFamily(c.type, c.version);
+    Family(c.type, c.version);
     BstrVariable xml(
         "<REQUEST>GetUserName</REQUEST><MachineID>7</MachineID><EnrollNumber>5</EnrollNumber>");
     const std::string response =
@@ -224,7 +212,7 @@ TEST_F(GeneralOperationTest, GetUserNameGainsTheDecodedUserName) {
     EXPECT_EQ(Error(), 0);
   }
   // 26 bytes on family 3: 104 hexadecimal digits.
-  SetFamily(3, 0x312);
+  Family(3, 0x312);
   fake::Reset();
   BstrVariable xml("<REQUEST>GetUserName</REQUEST><MachineID>7</MachineID>");
   ScriptAnswer("<UserNameA>41</UserNameA>");
@@ -238,7 +226,7 @@ TEST_F(GeneralOperationTest, GetUserNameGainsTheDecodedUserName) {
 }
 
 TEST_F(GeneralOperationTest, GetUserNameWithoutValidUserNameAFails) {
-  SetFamily(3, 0x312);
+  Family(3, 0x312);
   for (const char* response :
        {"<R>1</R>", "<UserNameA>414</UserNameA>", "<UserNameA>4X</UserNameA>"}) {
     fake::Reset();
@@ -255,7 +243,7 @@ TEST_F(GeneralOperationTest, GetUserNameWithoutValidUserNameAFails) {
 
 TEST_F(GeneralOperationTest, NameModelsReportARequestWithoutItsFields) {
   for (const auto& [type, version] : {std::pair{3, 0x312}, {2, 0x12}}) {
-    SetFamily(type, version);
+    Family(type, version);
     for (const char* request :
          {"<MachineID>7</MachineID>", "<REQUEST>SetUserName</REQUEST><MachineID>7</MachineID>",
           "<REQUEST>SetUserName</REQUEST><UserName>410</UserName>"}) {
@@ -269,7 +257,7 @@ TEST_F(GeneralOperationTest, NameModelsReportARequestWithoutItsFields) {
 }
 
 TEST_F(GeneralOperationTest, SetUserNameWithoutAGlyphLibrarySendsNothing) {
-  SetFamily(2, 0x12);
+  Family(2, 0x12);
   BstrVariable xml(
       "<REQUEST>SetUserName</REQUEST><MachineID>7</MachineID><UserName>4100</UserName>");
   const BSTR before = xml.value();

@@ -7,8 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "fake_transport/fake_fixture.h"
-#include "frame/machine_registry.h"
+#include "fake_transport/machine_fixture.h"
 #include "platform/mul_div.h"
 #include "xml/font_record.h"
 #include "xml/name_glyph_forms.h"
@@ -39,16 +38,10 @@ TEST(NameGlyphFormTest, EachTerminalGetsItsForm) {
   }
 }
 
-class NameGlyphExportTest : public FakeTransportTest {
+class NameGlyphExportTest : public ConnectedMachineTest {
  protected:
   static constexpr int32_t kMachine = 3;
-  void SetUp() override {
-    FakeTransportTest::SetUp();
-    ConnectIdentified(kMachine, 0);
-    context_ = Registry().Lookup(kMachine);
-    ASSERT_TRUE(context_);
-  }
-  ContextPtr context_;
+  NameGlyphExportTest() : ConnectedMachineTest(kMachine) {}
 };
 
 TEST_F(NameGlyphExportTest, TextFamiliesGetTheNameUnitsAndNothingIsSent) {
