@@ -7,24 +7,21 @@
 
 #include "handlers/names/glyph_code.h"
 #include "handlers/names/glyph_picture.h"
+#include "handlers/names/name_record.h"
 #include "handlers/names/name_text.h"
 #include "handlers/names/name_wire.h"
 
 namespace tolvasim {
 namespace {
 
+using names::Decode;
+using names::LittleEndian;
 using names::ReadShape;
 using names::RecordShape;
 using names::StoredName;
 
 constexpr int32_t kBlockTimeoutMs = 5000;
 constexpr uint32_t kUnnamedDepartment = 1;
-
-uint32_t LittleEndian(const std::vector<uint8_t>& bytes, size_t offset, size_t width) {
-  uint32_t value = 0;
-  for (size_t i = 0; i < width; ++i) value |= static_cast<uint32_t>(bytes[offset + i]) << (8 * i);
-  return value;
-}
 
 // The name's bytes in the family's reading form: cut to the form's size and
 // zero-padded.
@@ -44,28 +41,6 @@ std::vector<uint8_t> ReadBytes(const ReadShape& shape, const std::string& text,
     }
   }
   return bytes;
-}
-
-// What a record says: its text, and its regions when it is a glyph record.
-StoredName Decode(const RecordShape& shape, const std::vector<uint8_t>& record,
-                  uint32_t code_page) {
-  StoredName name;
-  if (!shape.glyph) {
-    name.text = names::Utf8FromUtf16(names::UnitsAt(record, shape.text_offset, shape.text_units));
-    return name;
-  }
-  names::GlyphRecord glyph;
-  glyph.renderer = shape.renderer;
-  glyph.size_selector = shape.size_selector;
-  glyph.code.assign(record.begin() + static_cast<long>(shape.code_offset),
-                    record.begin() + static_cast<long>(shape.code_offset + shape.code_bytes));
-  glyph.bitmap.assign(record.begin() + static_cast<long>(shape.bitmap_offset),
-                      record.begin() + static_cast<long>(shape.bitmap_offset + shape.bitmap_bytes));
-  if (shape.values >= 1) glyph.first_value = LittleEndian(record, 4, 4);
-  if (shape.values >= 2) glyph.second_value = LittleEndian(record, 8, 4);
-  name.text = names::CodeRegionText(glyph.code, code_page);
-  name.glyph = std::move(glyph);
-  return name;
 }
 
 // Receives the record the shape says, or refuses nothing and returns false

@@ -50,6 +50,14 @@ class TaggedText {
   std::vector<BSTR> owned_;
 };
 
+// The name of the user with the enroll number in a terminal's state.
+std::string UserName(const json& state, uint32_t enroll_number) {
+  for (const json& user : state.at("users")) {
+    if (user.at("enroll_number") == enroll_number) return user.value("name", "");
+  }
+  return "(no user)";
+}
+
 std::string Response(TaggedText& text) {
   BSTR value = nullptr;
   Bstr tag("RESPONSE");
@@ -87,7 +95,12 @@ TEST_F(TaggedTextE2e, SetsAndGetsAUserNameOnAnOrdinaryTerminal) {
   ASSERT_EQ(_GeneralOperationXML(kMachine, set.get()), 1);
   EXPECT_EQ(Response(set), "OK");
   EXPECT_EQ(LastError(kMachine), 0);
-  EXPECT_EQ(terminal_->State()["tagged_text"]["user_names"]["12"]["text"], "Ada Byron");
+  // The name is the user store's: the same the name commands read.
+  EXPECT_EQ(UserName(terminal_->State(), 12), "Ada Byron");
+  BSTR direct = nullptr;
+  ASSERT_EQ(_GetUserName1(kMachine, 12, &direct), 1);
+  EXPECT_EQ(e2e::Text(direct), "Ada Byron");
+  SysFreeString(direct);
 
   TaggedText get;
   Request(get, "GetUserName", 12);
@@ -103,7 +116,7 @@ TEST_F(TaggedTextE2e, NameTranslatingModelsHandTheHostAUserName) {
   for (const auto& [family, version, digits] :
        {std::tuple{3, 0x312u, 104u}, std::tuple{2, 0x12u, 40u}}) {
     json state;
-    state["tagged_text"]["user_names"]["5"]["text"] = "Zoe";
+    state["users"] = json::array({{{"enroll_number", 5}, {"name", "Zoe"}}});
     Connect(family, version, state);
     TaggedText get;
     Request(get, "GetUserName", 5);
@@ -218,11 +231,63 @@ TEST_F(TaggedTextE2e, NameTranslatingModelsGetTheirRecordsDrawn) {
     ASSERT_EQ(_XML_AddBinaryUnicode(set.get(), *Bstr("UserName").get(), name.get()), 1);
     ASSERT_EQ(_GeneralOperationXML(kMachine, set.get()), 1) << family;
     EXPECT_EQ(Response(set), "OK") << set.Ascii();
-    const std::string record =
-        terminal_->State()["tagged_text"]["user_names"]["4"]["name_info"].get<std::string>();
-    ASSERT_EQ(record.size(), bytes * 2) << family;
-    // The bitmap region starts at 38 (422 bytes) or 12 (108 bytes).
-    EXPECT_TRUE(Inked(record.substr(bytes == 422 ? 38 * 2 : 12 * 2))) << family;
+    // The record is kept as the name's bitmap, as the name commands keep one:
+    // 384 bytes of 24 rows, or 96 of 8.
+    const json state = terminal_->State();
+    EXPECT_EQ(UserName(state, 4), "Zoe");
+    const json glyphs = state["names"]["user_glyphs"];
+    ASSERT_EQ(glyphs.size(), 1u) << family;
+    const std::string bitmap = glyphs[0]["glyph"]["bitmap"];
+    EXPECT_EQ(bitmap.size(), (bytes == 422 ? 384u : 96u) * 2) << family;
+    EXPECT_TRUE(Inked(bitmap)) << family;
+
+    // The name exports read the same name, and GetUserName hands the record
+    // back as it came: the code region "Zoe", then the same bitmap.
+    BSTR direct = nullptr;
+    ASSERT_EQ(_GetUserName1(kMachine, 4, &direct), 1) << family;
+    EXPECT_EQ(e2e::Text(direct), "Zoe");
+    SysFreeString(direct);
+    TaggedText get;
+    Request(get, "GetUserName", 4);
+    ASSERT_EQ(_GeneralOperationXML(kMachine, get.get()), 1) << family;
+    const std::string record = Digits(get, "NameInfo", bytes);
+    const size_t code = bytes == 422 ? 12 : 2;
+    EXPECT_EQ(record.substr(code * 2, 8), "5A6F6500") << family;
+    EXPECT_EQ(record.substr((bytes - bitmap.size() / 2) * 2), bitmap) << family;
+    _DisconnectAll();
+  }
+}
+
+// The other way: a name written with the name exports, as a text or glyph
+// record, is what GetUserName answers; the two models hand its glyph record
+// back as their NameInfo form (zero where 0x11B carries the enroll number).
+TEST_F(TaggedTextE2e, ANameSetWithTheNameExportsIsReadByTheGeneralOperation) {
+  struct Case {
+    int family;
+    uint32_t version;
+    size_t name_info;  // 0: none in the response
+  };
+  for (const Case& c : {Case{3, 0x312, 422}, Case{2, 0x12, 108}, Case{0, 0, 0}, Case{8, 2, 0}}) {
+    SCOPED_TRACE(std::to_string(c.family) + "/" + std::to_string(c.version));
+    Connect(c.family, c.version);
+    Bstr name("Ana Lima");
+    ASSERT_EQ(_SetUserName1(kMachine, 31, name.get()), 1);
+    TaggedText get;
+    Request(get, "GetUserName", 31);
+    ASSERT_EQ(_GeneralOperationXML(kMachine, get.get()), 1);
+    EXPECT_EQ(Response(get), "OK") << get.Ascii();
+    BSTR read = nullptr;
+    ASSERT_EQ(_XML_ParseBinaryUnicode(get.get(), *Bstr("UserName").get(), &read, 52), 1);
+    EXPECT_EQ(e2e::Text(read), "Ana Lima");
+    SysFreeString(read);
+    if (c.name_info == 0) {
+      EXPECT_EQ(get.Ascii().find("<NameInfo>"), std::string::npos);
+    } else {
+      const std::string record = Digits(get, "NameInfo", c.name_info);
+      const size_t number = c.name_info == 422 ? 4 : 2;
+      EXPECT_EQ(record.substr(0, number * 2), std::string(number * 2, '0'));
+      EXPECT_TRUE(Inked(record.substr((c.name_info == 422 ? 38 : 12) * 2)));
+    }
     _DisconnectAll();
   }
 }

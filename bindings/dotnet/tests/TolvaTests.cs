@@ -333,8 +333,9 @@ static class Tests
             Check.Equal("OK", TaggedText.GetString(terminal.GeneralXml(request), "RESPONSE"), "SetUserName");
             string ask = TaggedText.AddInt(TaggedText.AddString("", "REQUEST", "GetUserName"), "EnrollNumber", 12);
             Check.Equal("Ada Byron", TaggedText.GetUnicode(terminal.GeneralXml(ask), "UserName", 48), "GetUserName");
+            Check.Equal("Ada Byron", terminal.GetUserName(12), "the same name through the name export");
         }
-        using (Sim sim = new Sim(@"{""identity"": {""family"": 3, ""version"": ""0x312""}, ""tagged_text"": {""user_names"": {""3"": {""text"": ""Zoë"", ""name_info"": """"}}}}"))
+        using (Sim sim = new Sim(@"{""identity"": {""family"": 3, ""version"": ""0x312""}, ""users"": [{""enroll_number"": 3, ""name"": ""Zoë""}]}"))
         using (Terminal terminal = Terminal.Tcp(sim.Host, sim.Port))
         {
             string ask = TaggedText.AddInt(TaggedText.AddString("", "REQUEST", "GetUserName"), "EnrollNumber", 3);

@@ -67,6 +67,8 @@ def test_general_operation(start_terminal, library):
                                                  library=library))
         assert answer.get_int("EnrollNumber") == 12
         assert answer.get_unicode("UserName", 48) == "Ada Byron"
+        # The terminal keeps one name for the user, whichever command set it.
+        assert terminal.user_name(12) == "Ada Byron"
         refused = terminal.general_xml({"REQUEST": "Levitate"})
         assert refused.get_string("RESPONSE") == "ERROR"
         assert "Levitate" in refused.get_string("ERROR")
@@ -75,7 +77,7 @@ def test_general_operation(start_terminal, library):
 def test_general_operation_translates_names_on_the_models_that_need_it(start_terminal, library):
     # Family 3 version 0x312 keeps a name as its ANSI bytes ("UserNameA");
     # the library adds "UserName" as text for the host.
-    sim = start_terminal(state={"tagged_text": {"user_names": {"3": {"text": "Zoë", "name_info": ""}}}})
+    sim = start_terminal(state={"users": [{"enroll_number": 3, "name": "Zoë"}]})
     with tolva.Terminal.tcp(sim.host, sim.port, library=library) as terminal:
         answer = terminal.general_xml({"REQUEST": "GetUserName", "EnrollNumber": 3})
         assert answer.get_multibyte("UserNameA", 26) == "Zoë"

@@ -138,10 +138,4 @@ std::vector<uint8_t> Utf8ToUtf16Le(std::string_view text) {
   return std::vector<uint8_t>(bytes.begin(), bytes.end());
 }
 
-std::string Utf8ToAnsi(std::string_view text, const std::string& code_page) {
-  std::string bytes;
-  if (!Convert(code_page.c_str(), "UTF-8", text, bytes, "?", 0)) return std::string(text);
-  return bytes;
-}
-
 }  // namespace tolvasim::tagged_text

@@ -25,8 +25,5 @@ bool Unhex(std::string_view digits, std::vector<uint8_t>& bytes);
 // first NUL, and back; false for text that is not UTF-16 or UTF-8.
 bool Utf16LeToUtf8(const std::vector<uint8_t>& units, std::string& text);
 std::vector<uint8_t> Utf8ToUtf16Le(std::string_view text);
-// UTF-8 to the terminal's ANSI code page (CP1252 unless the state says
-// otherwise); characters it cannot hold become '?'.
-std::string Utf8ToAnsi(std::string_view text, const std::string& code_page);
 
 }  // namespace tolvasim::tagged_text

@@ -3,13 +3,15 @@
 #include <charconv>
 #include <optional>
 
+#include "handlers/names/glyph_picture.h"
+#include "handlers/names/name_record.h"
+#include "handlers/names/name_text.h"
+#include "handlers/names/name_wire.h"
 #include "handlers/tagged_text/fields.h"
 #include "handlers/tagged_text/picture.h"
 
 namespace tolvasim::tagged_text {
 namespace {
-
-constexpr char kCodePage[] = "CP1252";
 
 std::string Ok(const std::string& fields = {}) { return Element("RESPONSE", "OK") + fields; }
 
@@ -26,43 +28,76 @@ std::optional<uint32_t> Number(std::string_view request, std::string_view name) 
   return number;
 }
 
+// The name is the user's in the user store, the one 0x11A reads. The two
+// name-translating models answer it as bytes of their code page,
+// zero-padded, and with the glyph record kept for it as "NameInfo" in the
+// form their SetUserName takes.
 std::string GetUserName(TerminalState& state, std::string_view request) {
   const std::optional<uint32_t> enroll = Number(request, "EnrollNumber");
   if (!enroll) return Error("GetUserName needs EnrollNumber");
-  const auto stored = state.tagged_text.user_names.find(*enroll);
-  if (stored == state.tagged_text.user_names.end()) {
-    return Error("no name for enroll number " + std::to_string(*enroll));
+  const auto user = state.users.users.find(*enroll);
+  if (user == state.users.users.end()) {
+    return Error("no user with enroll number " + std::to_string(*enroll));
   }
+  const std::string& name = user->second.name;
   const std::string number = Element("EnrollNumber", std::to_string(*enroll));
   const NameModel model = NameModelOf(state.identity.identity);
   if (model.user_name_a_length == 0) {
-    return Ok(number + Element("UserName", Hex(Utf8ToUtf16Le(stored->second.text))));
+    return Ok(number + Element("UserName", Hex(Utf8ToUtf16Le(name))));
   }
-  // These models keep the name as bytes of their code page, zero-padded.
-  std::string bytes = Utf8ToAnsi(stored->second.text, kCodePage);
+  std::string bytes = names::AnsiFromUtf16(names::Utf16FromUtf8(name), state.names.code_page);
   bytes.resize(model.user_name_a_length, '\0');
-  return Ok(number + Element("UserNameA", Hex(std::vector<uint8_t>(bytes.begin(), bytes.end()))));
+  std::string fields =
+      number + Element("UserNameA", Hex(std::vector<uint8_t>(bytes.begin(), bytes.end())));
+  const auto glyph = state.names.user_glyphs.find(*enroll);
+  if (glyph != state.names.user_glyphs.end()) {
+    const std::vector<uint8_t> record =
+        names::EncodeGlyph(names::UserNameRecord(state.identity.identity), glyph->second);
+    if (!record.empty()) fields += Element("NameInfo", Hex(record));
+  }
+  return Ok(fields);
 }
 
+// The name goes to the user store as 0x11B writes it: a new enroll number
+// enrolls the user while there is room. On the two name-translating models
+// the NameInfo record has the regions of their 0x11B glyph record and is
+// kept beside the name the same way; elsewhere a glyph record kept for the
+// user no longer shows this name and goes.
 std::string SetUserName(TerminalState& state, std::string_view request) {
   const std::optional<uint32_t> enroll = Number(request, "EnrollNumber");
   if (!enroll) return Error("SetUserName needs EnrollNumber");
   const std::optional<std::string> digits = Field(request, "UserName");
   std::vector<uint8_t> units;
-  StoredName stored;
-  if (!digits || !Unhex(*digits, units) || !Utf16LeToUtf8(units, stored.text)) {
+  std::string text;
+  if (!digits || !Unhex(*digits, units) || !Utf16LeToUtf8(units, text)) {
     return Error("SetUserName needs UserName as UTF-16 hexadecimal");
   }
+  std::optional<names::GlyphRecord> glyph;
   const NameModel model = NameModelOf(state.identity.identity);
   if (model.name_info_size != 0) {
-    const std::optional<std::string> record = Field(request, "NameInfo");
-    if (!record || !Unhex(*record, stored.name_info) ||
-        stored.name_info.size() != model.name_info_size) {
+    const names::RecordShape shape = names::UserNameRecord(state.identity.identity);
+    const std::optional<std::string> field = Field(request, "NameInfo");
+    std::vector<uint8_t> record;
+    if (!field || !Unhex(*field, record) || record.size() != model.name_info_size ||
+        shape.size != record.size()) {
       return Error("SetUserName needs a NameInfo record of " +
                    std::to_string(model.name_info_size) + " bytes");
     }
+    glyph = names::Decode(shape, record, state.names.code_page).glyph;
   }
-  state.tagged_text.user_names[*enroll] = stored;
+  const bool enrolled = state.users.users.contains(*enroll);
+  if (*enroll == 0 || (!enrolled && state.users.users.size() >= state.device.user_capacity)) {
+    return Error("no room for enroll number " + std::to_string(*enroll));
+  }
+  state.users.users[*enroll].name = text;
+  const std::string stem = "user-" + std::to_string(*enroll);
+  if (glyph) {
+    names::WritePicture(names::StoredName{text, glyph}, stem);
+    state.names.user_glyphs[*enroll] = std::move(*glyph);
+  } else {
+    names::WritePicture(names::StoredName{text, std::nullopt}, stem);
+    state.names.user_glyphs.erase(*enroll);
+  }
   return Ok(Element("EnrollNumber", std::to_string(*enroll)));
 }
 

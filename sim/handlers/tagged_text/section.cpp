@@ -9,12 +9,7 @@ namespace tolvasim::tagged_text {
 using nlohmann::json;
 
 void to_json(json& out, const TaggedTextSection& section) {
-  json names = json::object();
-  for (const auto& [enroll, name] : section.user_names) {
-    names[std::to_string(enroll)] = json{{"text", name.text}, {"name_info", Hex(name.name_info)}};
-  }
-  out = json{{"user_names", names},
-             {"message",
+  out = json{{"message",
               {{"text", section.message.text},
                {"width", section.message.width},
                {"height", section.message.height},
@@ -29,14 +24,11 @@ void to_json(json& out, const TaggedTextSection& section) {
 
 void from_json(const json& in, TaggedTextSection& section) {
   section = TaggedTextSection{};
-  const json names = in.value("user_names", json::object());
-  for (const auto& [enroll, name] : names.items()) {
-    StoredName stored;
-    stored.text = name.value("text", "");
-    if (!Unhex(name.value("name_info", ""), stored.name_info)) {
-      throw std::runtime_error("tagged_text: name_info of user " + enroll + " is not hexadecimal");
-    }
-    section.user_names[ReadNumber(json(enroll))] = stored;
+  // Older states kept names here; dropping them quietly would surprise.
+  if (in.contains("user_names")) {
+    throw std::runtime_error(
+        "tagged_text: no user_names here: a user's name is the \"name\" of its entry in "
+        "\"users\"");
   }
   const json message = in.value("message", json::object());
   section.message.text = message.value("text", "");

@@ -1,21 +1,16 @@
 // What a simulated terminal keeps for its tagged-text requests (command
-// 0x200), as the "tagged_text" section of its state: the user names set
-// through SetUserName, the last message a DisplayMessage request showed, and
-// the fault switches that make the exchange go wrong on cue.
+// 0x200), as the "tagged_text" section of its state: the last message a
+// DisplayMessage request showed, and the fault switches that make the
+// exchange go wrong on cue. User names are the user store's ("users") and
+// their glyph records the names section's, whichever command set them.
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
 namespace tolvasim::tagged_text {
-
-struct StoredName {
-  std::string text;                // UTF-8
-  std::vector<uint8_t> name_info;  // the record the two name-translating models get
-};
 
 struct ShownMessage {
   std::string text;  // UTF-8
@@ -32,7 +27,6 @@ struct Faults {
 };
 
 struct TaggedTextSection {
-  std::map<uint32_t, StoredName> user_names;  // by enroll number
   ShownMessage message;
   Faults faults;
   // Where DisplayMessage writes the message as a picture; empty: nowhere.
