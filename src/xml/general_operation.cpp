@@ -85,8 +85,13 @@ int32_t _GeneralOperationXML(int32_t machine, BSTR* xml) {
     BSTR extended = nullptr;  // the request with its NameInfo: ours until the caller has it
     if (kind == UserNameRequest::Set) {
       const TranslationResult added = AddNameInfo(*model, request);
+      // A request without its fields is the host's, as a missing REQUEST
+      // is: reported before the last error is touched.
+      if (added == TranslationResult::FieldFailure) {
+        failed = true;
+        return 0;
+      }
       if (added != TranslationResult::Done) {
-        failed = added == TranslationResult::FieldFailure;
         context->LastError = kNotDone;
         return 0;
       }

@@ -249,8 +249,10 @@ TEST_F(GeneralOperationTest, NameModelsReportARequestWithoutItsFields) {
           "<REQUEST>SetUserName</REQUEST><UserName>410</UserName>"}) {
       fake::Reset();
       BstrVariable xml(request);
+      context_->LastError = 6;  // what the call before left
       const Outcome outcome = Call([&] { return _GeneralOperationXML(kMachine, xml.get()); });
       EXPECT_EQ(outcome.status, TOLVA_XML_FIELD_FAILURE) << request;
+      EXPECT_EQ(Error(), 6) << request << ": the last error is left as it was";
       EXPECT_TRUE(fake::Trace().empty()) << request;
     }
   }
