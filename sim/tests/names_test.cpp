@@ -13,15 +13,10 @@
 namespace tolvasim {
 namespace {
 
+using testing::Put;
 using testing::Sent;
 using testing::Serve;
 using testing::StateOf;
-
-std::vector<uint8_t> Put(std::vector<uint8_t> bytes, size_t offset,
-                         std::initializer_list<uint8_t> values) {
-  for (const uint8_t value : values) bytes.at(offset++) = value;
-  return bytes;
-}
 
 TEST(SimNames, GlyphRecordsReadBackAsTheirCodeRegion) {
   // Family 3 from version 0x112: 422 bytes, enroll number 7 at 0, code

@@ -12,14 +12,9 @@
 namespace tolvasim {
 namespace {
 
+using testing::Put;
 using testing::Sent;
 using testing::StateOf;
-
-std::vector<uint8_t> Put(std::vector<uint8_t> bytes, size_t offset,
-                         std::initializer_list<uint8_t> values) {
-  for (const uint8_t value : values) bytes.at(offset++) = value;
-  return bytes;
-}
 
 std::string Digits(const std::vector<uint8_t>& bytes) {
   static constexpr char kHex[] = "0123456789ABCDEF";
