@@ -3,7 +3,6 @@
 // the two name-translating models, and the simulator's fault switches.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -18,37 +17,16 @@ namespace {
 
 constexpr int32_t kMachine = 1;
 
-// A host's BSTR variable for a request and the strings the exports put in
-// it; the replaced strings stay the host's and are freed here too.
-class TaggedText {
- public:
-  TaggedText() = default;
-  ~TaggedText() {
-    get();
-    for (BSTR owned : owned_) SysFreeString(owned);
-  }
-  TaggedText(const TaggedText&) = delete;
-  TaggedText& operator=(const TaggedText&) = delete;
-  BSTR* get() {
-    if (value_ != nullptr && std::find(owned_.begin(), owned_.end(), value_) == owned_.end()) {
-      owned_.push_back(value_);
-    }
-    return &value_;
-  }
-  std::string Ascii() const { return e2e::Text(value_); }
+using testing_support::BstrVariable;
 
-  void Add(const char* tag, int32_t value) {
-    ASSERT_EQ(_XML_AddInt(get(), *Bstr(tag).get(), value), 1);
-  }
-  void Add(const char* tag, const std::string& value) {
-    Bstr text(value);
-    ASSERT_EQ(_XML_AddString(get(), *Bstr(tag).get(), *text.get()), 1);
-  }
-
- private:
-  BSTR value_ = nullptr;
-  std::vector<BSTR> owned_;
-};
+// One field added to a request, as a host adds it.
+void Add(BstrVariable& text, const char* tag, int32_t value) {
+  ASSERT_EQ(_XML_AddInt(text.get(), *Bstr(tag).get(), value), 1);
+}
+void Add(BstrVariable& text, const char* tag, const std::string& value) {
+  Bstr content(value);
+  ASSERT_EQ(_XML_AddString(text.get(), *Bstr(tag).get(), *content.get()), 1);
+}
 
 // The name of the user with the enroll number in a terminal's state.
 std::string UserName(const json& state, uint32_t enroll_number) {
@@ -58,7 +36,7 @@ std::string UserName(const json& state, uint32_t enroll_number) {
   return "(no user)";
 }
 
-std::string Response(TaggedText& text) {
+std::string Response(BstrVariable& text) {
   BSTR value = nullptr;
   Bstr tag("RESPONSE");
   if (_XML_ParseString(text.get(), *tag.get(), &value) != 1) return "(none)";
@@ -77,10 +55,10 @@ class TaggedTextE2e : public ::testing::Test {
   }
 
   // A request of kind for the machine, with its enroll number.
-  static void Request(TaggedText& text, const std::string& kind, int32_t enroll) {
-    text.Add("REQUEST", kind);
-    text.Add("MachineID", kMachine);
-    text.Add("EnrollNumber", enroll);
+  static void Request(BstrVariable& text, const std::string& kind, int32_t enroll) {
+    Add(text, "REQUEST", kind);
+    Add(text, "MachineID", kMachine);
+    Add(text, "EnrollNumber", enroll);
   }
 
   std::unique_ptr<Terminal> terminal_;
@@ -88,7 +66,7 @@ class TaggedTextE2e : public ::testing::Test {
 
 TEST_F(TaggedTextE2e, SetsAndGetsAUserNameOnAnOrdinaryTerminal) {
   Connect(0, 0);
-  TaggedText set;
+  BstrVariable set;
   Request(set, "SetUserName", 12);
   Bstr name("Ada Byron");
   ASSERT_EQ(_XML_AddBinaryUnicode(set.get(), *Bstr("UserName").get(), name.get()), 1);
@@ -102,7 +80,7 @@ TEST_F(TaggedTextE2e, SetsAndGetsAUserNameOnAnOrdinaryTerminal) {
   EXPECT_EQ(e2e::Text(direct), "Ada Byron");
   SysFreeString(direct);
 
-  TaggedText get;
+  BstrVariable get;
   Request(get, "GetUserName", 12);
   ASSERT_EQ(_GeneralOperationXML(kMachine, get.get()), 1);
   EXPECT_EQ(Response(get), "OK");
@@ -118,7 +96,7 @@ TEST_F(TaggedTextE2e, NameTranslatingModelsHandTheHostAUserName) {
     json state;
     state["users"] = json::array({{{"enroll_number", 5}, {"name", "Zoe"}}});
     Connect(family, version, state);
-    TaggedText get;
+    BstrVariable get;
     Request(get, "GetUserName", 5);
     ASSERT_EQ(_GeneralOperationXML(kMachine, get.get()), 1) << family;
     const std::string response = get.Ascii();
@@ -137,9 +115,9 @@ TEST_F(TaggedTextE2e, NameTranslatingModelsHandTheHostAUserName) {
 
 TEST_F(TaggedTextE2e, AnUnknownRequestGetsAnErrorResponse) {
   Connect(0, 0);
-  TaggedText text;
-  text.Add("REQUEST", "Levitate");
-  text.Add("MachineID", kMachine);
+  BstrVariable text;
+  Add(text, "REQUEST", "Levitate");
+  Add(text, "MachineID", kMachine);
   ASSERT_EQ(_GeneralOperationXML(kMachine, text.get()), 1);
   EXPECT_EQ(Response(text), "ERROR");
   EXPECT_NE(text.Ascii().find("unknown request Levitate"), std::string::npos) << text.Ascii();
@@ -163,7 +141,7 @@ TEST_F(TaggedTextE2e, FaultsFailTheOperationAndTheLinkCarriesOn) {
     state["tagged_text"]["faults"] = json::object();
     state["tagged_text"]["faults"][c.fault] = c.value;
     terminal_->SetState(state);
-    TaggedText text;
+    BstrVariable text;
     Request(text, "GetUserName", 1);
     const std::string request = text.Ascii();
     EXPECT_EQ(_GeneralOperationXML(kMachine, text.get()), 0) << c.fault;
@@ -173,9 +151,9 @@ TEST_F(TaggedTextE2e, FaultsFailTheOperationAndTheLinkCarriesOn) {
     // Without the fault the next request on the same link is answered.
     state["tagged_text"]["faults"] = json::object();
     terminal_->SetState(state);
-    TaggedText next;
-    next.Add("REQUEST", "Levitate");
-    next.Add("MachineID", kMachine);
+    BstrVariable next;
+    Add(next, "REQUEST", "Levitate");
+    Add(next, "MachineID", kMachine);
     EXPECT_EQ(_GeneralOperationXML(kMachine, next.get()), 1) << c.fault;
     EXPECT_EQ(Response(next), "ERROR") << c.fault;
   }
@@ -185,7 +163,7 @@ TEST_F(TaggedTextE2e, FaultsFailTheOperationAndTheLinkCarriesOn) {
 bool Inked(const std::string& digits) { return digits.find_first_not_of('0') != std::string::npos; }
 
 // The value of a binary field of a text as its hexadecimal digits.
-std::string Digits(TaggedText& text, const char* tag, size_t bytes) {
+std::string Digits(BstrVariable& text, const char* tag, size_t bytes) {
   std::vector<uint8_t> value(bytes, 0);
   Bstr name(tag);
   if (_XML_ParseBinaryByte(text.get(), *name.get(), value.data(), static_cast<int32_t>(bytes)) !=
@@ -205,7 +183,7 @@ std::string Digits(TaggedText& text, const char* tag, size_t bytes) {
 // request carries it to the terminal.
 TEST_F(TaggedTextE2e, ANameGlyphRecordIsDrawnByTheGlyphLibrary) {
   Connect(6, 0);
-  TaggedText set;
+  BstrVariable set;
   Request(set, "SetUserName", 9);
   Bstr name("Ana Lima");
   ASSERT_EQ(_XML_AddBinaryUnicode(set.get(), *Bstr("UserName").get(), name.get()), 1);
@@ -225,7 +203,7 @@ TEST_F(TaggedTextE2e, NameTranslatingModelsGetTheirRecordsDrawn) {
   for (const auto& [family, version, bytes] :
        {std::tuple{3, 0x312u, size_t{422}}, std::tuple{2, 0x12u, size_t{108}}}) {
     Connect(family, version);
-    TaggedText set;
+    BstrVariable set;
     Request(set, "SetUserName", 4);
     Bstr name("Zoe");
     ASSERT_EQ(_XML_AddBinaryUnicode(set.get(), *Bstr("UserName").get(), name.get()), 1);
@@ -247,7 +225,7 @@ TEST_F(TaggedTextE2e, NameTranslatingModelsGetTheirRecordsDrawn) {
     ASSERT_EQ(_GetUserName1(kMachine, 4, &direct), 1) << family;
     EXPECT_EQ(e2e::Text(direct), "Zoe");
     SysFreeString(direct);
-    TaggedText get;
+    BstrVariable get;
     Request(get, "GetUserName", 4);
     ASSERT_EQ(_GeneralOperationXML(kMachine, get.get()), 1) << family;
     const std::string record = Digits(get, "NameInfo", bytes);
@@ -272,7 +250,7 @@ TEST_F(TaggedTextE2e, ANameSetWithTheNameExportsIsReadByTheGeneralOperation) {
     Connect(c.family, c.version);
     Bstr name("Ana Lima");
     ASSERT_EQ(_SetUserName1(kMachine, 31, name.get()), 1);
-    TaggedText get;
+    BstrVariable get;
     Request(get, "GetUserName", 31);
     ASSERT_EQ(_GeneralOperationXML(kMachine, get.get()), 1);
     EXPECT_EQ(Response(get), "OK") << get.Ascii();
@@ -296,11 +274,11 @@ TEST_F(TaggedTextE2e, AMessageInAFontIsRenderedAndShown) {
   Connect(0, 0);
   const std::string picture = "e2e-message.png";  // in the test's folder
   std::filesystem::remove(picture);
-  TaggedText show;
-  show.Add("REQUEST", "DisplayMessage");
-  show.Add("MachineID", kMachine);
-  show.Add("GLYPH_Width", 64);
-  show.Add("GLYPH_Height", 15);
+  BstrVariable show;
+  Add(show, "REQUEST", "DisplayMessage");
+  Add(show, "MachineID", kMachine);
+  Add(show, "GLYPH_Width", 64);
+  Add(show, "GLYPH_Height", 15);
   Bstr message("Hi");
   Bstr font("<Height>9</Height>\r\n<Weight>700</Weight>\r\n<DebugOut>" + picture +
             "</DebugOut>\r\n");

@@ -1,5 +1,7 @@
 #include "support/bstr.h"
 
+#include <algorithm>
+
 namespace testing_support {
 
 Bstr::Bstr(const std::u16string& text)
@@ -12,6 +14,38 @@ Bstr::Bstr(const std::string& text) {
 }
 
 Bstr::~Bstr() { SysFreeString(value_); }
+
+BstrVariable::BstrVariable(std::u16string_view text)
+    : value_(SysAllocStringLen(reinterpret_cast<const OLECHAR*>(text.data()),
+                               static_cast<uint32_t>(text.size()))) {
+  owned_.push_back(value_);
+}
+
+BstrVariable::BstrVariable(std::string_view ascii)
+    : BstrVariable(std::u16string(ascii.begin(), ascii.end())) {}
+
+BstrVariable::~BstrVariable() {
+  Collect();
+  for (const BSTR owned : owned_) SysFreeString(owned);
+}
+
+void BstrVariable::Collect() {
+  if (value_ != nullptr && std::find(owned_.begin(), owned_.end(), value_) == owned_.end()) {
+    owned_.push_back(value_);
+  }
+}
+
+BSTR* BstrVariable::get() {
+  Collect();
+  return &value_;
+}
+
+std::u16string BstrVariable::Text() const { return Units(value_); }
+
+std::string BstrVariable::Ascii() const {
+  const std::u16string text = Text();
+  return std::string(text.begin(), text.end());
+}
 
 std::basic_string<TOLVA_WCHAR> Wide(const std::u16string& text) {
   return std::basic_string<TOLVA_WCHAR>(text.begin(), text.end());

@@ -5,6 +5,8 @@
 #include <tolva.h>
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace testing_support {
 
@@ -21,6 +23,31 @@ class Bstr {
 
  private:
   BSTR value_ = nullptr;
+};
+
+// A BSTR variable as a host holds one; every string an export stores into
+// it is freed with the variable (the ones it replaced stay the host's, as
+// the exports promise, so the variable keeps them for freeing too).
+class BstrVariable {
+ public:
+  BstrVariable() = default;
+  explicit BstrVariable(std::u16string_view text);
+  explicit BstrVariable(std::string_view ascii);
+  ~BstrVariable();
+  BstrVariable(const BstrVariable&) = delete;
+  BstrVariable& operator=(const BstrVariable&) = delete;
+
+  BSTR* get();
+  BSTR value() const { return value_; }
+  std::u16string Text() const;
+  // The text narrowed unit by unit: for ASCII expectations.
+  std::string Ascii() const;
+  bool IsNull() const { return value_ == nullptr; }
+
+ private:
+  void Collect();
+  BSTR value_ = nullptr;
+  std::vector<BSTR> owned_;
 };
 
 // A NUL-terminated wide text for exports that take TOLVA_WCHAR pointers.

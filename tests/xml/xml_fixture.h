@@ -1,5 +1,6 @@
-// What the tagged-text tests share: texts as BSTR variables, and how a host
-// of each build sees a field that cannot be delivered.
+// What the tagged-text tests share: texts as BSTR variables (those of
+// tests/support), and how a host of each build sees a field that cannot be
+// delivered.
 #pragma once
 
 #include <tolva.h>
@@ -7,34 +8,12 @@
 #include <cstdint>
 #include <functional>
 #include <string>
-#include <vector>
+
+#include "support/bstr.h"
 
 namespace tolva::testing_xml {
 
-// A BSTR variable as a host holds one; every string an export stores into
-// it is freed with the variable (the ones it replaced stay the host's, as
-// the exports promise, so the variable keeps them for freeing too).
-class BstrVariable {
- public:
-  BstrVariable() = default;
-  explicit BstrVariable(std::u16string_view text);
-  explicit BstrVariable(std::string_view ascii);
-  ~BstrVariable();
-  BstrVariable(const BstrVariable&) = delete;
-  BstrVariable& operator=(const BstrVariable&) = delete;
-
-  BSTR* get();
-  BSTR value() const { return value_; }
-  std::u16string Text() const;
-  // The text narrowed unit by unit: for ASCII expectations.
-  std::string Ascii() const;
-  bool IsNull() const { return value_ == nullptr; }
-
- private:
-  void Collect();
-  BSTR value_ = nullptr;
-  std::vector<BSTR> owned_;
-};
+using testing_support::BstrVariable;
 
 // What a field failure looked like to the host.
 struct Outcome {
