@@ -5,9 +5,8 @@
 #include "failure.h"
 
 namespace tolvactl {
-namespace {
 
-std::u16string Utf16(const std::string& utf8) {
+std::u16string Utf16FromUtf8(const std::string& utf8) {
   std::u16string text;
   for (size_t i = 0; i < utf8.size();) {
     const auto lead = static_cast<unsigned char>(utf8[i]);
@@ -42,10 +41,8 @@ std::u16string Utf16(const std::string& utf8) {
   return text;
 }
 
-}  // namespace
-
 TextBstr::TextBstr(const std::string& utf8) {
-  const std::u16string wide = Utf16(utf8);
+  const std::u16string wide = Utf16FromUtf8(utf8);
   value_ = SysAllocStringLen(reinterpret_cast<const OLECHAR*>(wide.data()),
                              static_cast<uint32_t>(wide.size()));
   if (value_ == nullptr) throw Failure("out of memory");

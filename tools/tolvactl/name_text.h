@@ -1,5 +1,6 @@
-// What the name subcommands share: a UTF-8 command-line text as a BSTR for
-// the library, and the simulated terminal's pictures of glyph names.
+// What the name and tagged-text subcommands share: a UTF-8 command-line
+// text as a BSTR for the library, and the simulated terminal's pictures of
+// glyph names.
 #pragma once
 
 #include <tolva.h>
@@ -8,6 +9,9 @@
 #include <string>
 
 namespace tolvactl {
+
+// UTF-8 text as UTF-16 units (invalid bytes become U+FFFD).
+std::u16string Utf16FromUtf8(const std::string& utf8);
 
 // A BSTR holding UTF-8 text as UTF-16 (invalid bytes become U+FFFD).
 class TextBstr {

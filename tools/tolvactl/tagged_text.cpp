@@ -8,6 +8,7 @@
 
 #include "admin_call.h"
 #include "failure.h"
+#include "name_text.h"
 
 #ifdef _WIN32
 #include <structured_catch.h>
@@ -16,22 +17,7 @@
 namespace tolvactl {
 
 BSTR NewBstr(const std::string& utf8) {
-  std::u16string units;
-  for (size_t i = 0; i < utf8.size();) {
-    const auto lead = static_cast<unsigned char>(utf8[i]);
-    const size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-    uint32_t c = length == 1 ? lead : lead & (0x3F >> (length - 1));
-    for (size_t k = 1; k < length && i + k < utf8.size(); ++k) {
-      c = c << 6 | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
-    }
-    i += length;
-    if (c >= 0x10000) {
-      units += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
-      units += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
-    } else {
-      units += static_cast<char16_t>(c);
-    }
-  }
+  const std::u16string units = Utf16FromUtf8(utf8);
   return SysAllocStringLen(reinterpret_cast<const OLECHAR*>(units.data()),
                            static_cast<uint32_t>(units.size()));
 }

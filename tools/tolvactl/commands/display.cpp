@@ -6,23 +6,18 @@
 
 #include "admin_call.h"
 #include "command.h"
+#include "name_text.h"
 #include "tagged_text.h"
 
 namespace {
 
 using tolvactl::Failure;
 using tolvactl::TaggedText;
-
-struct Owned {
-  explicit Owned(const std::string& utf8) : value(tolvactl::NewBstr(utf8)) {}
-  ~Owned() { SysFreeString(value); }
-  Owned(const Owned&) = delete;
-  Owned& operator=(const Owned&) = delete;
-  BSTR value;
-};
+using tolvactl::TextBstr;
 
 void AddNumber(TaggedText& text, const char* tag, int32_t value) {
-  if (_XML_AddInt(text.get(), Owned(tag).value, value) != 1) throw Failure("the request is full");
+  if (_XML_AddInt(text.get(), *TextBstr(tag).get(), value) != 1)
+    throw Failure("the request is full");
 }
 
 // The bitmap as characters, one a pixel, darker for more ink.
@@ -60,26 +55,27 @@ TOLVACTL_COMMAND(display) {
   command->add_option("--png", png, "also write the rendered picture to this PNG file");
   command->callback([&globals] {
     TaggedText font("");
-    if (!face.empty()) _XML_AddString(font.get(), Owned("FaceName").value, Owned(face).value);
+    if (!face.empty())
+      _XML_AddString(font.get(), *TextBstr("FaceName").get(), *TextBstr(face).get());
     AddNumber(font, "Height", points);
     if (bold) AddNumber(font, "Weight", 700);
-    if (!png.empty()) _XML_AddString(font.get(), Owned("DebugOut").value, Owned(png).value);
+    if (!png.empty()) _XML_AddString(font.get(), *TextBstr("DebugOut").get(), *TextBstr(png).get());
 
     const auto connection = tolvactl::Connection::Open(globals.target, tolvactl::Effect::kChanges);
     TaggedText request("");
-    _XML_AddString(request.get(), Owned("REQUEST").value, Owned("DisplayMessage").value);
+    _XML_AddString(request.get(), *TextBstr("REQUEST").get(), *TextBstr("DisplayMessage").get());
     AddNumber(request, "MachineID", connection->Machine());
     AddNumber(request, "GLYPH_Width", width);
     AddNumber(request, "GLYPH_Height", height);
-    const Owned text(message);
-    if (_XML_AddBinaryGlyph(request.get(), text.value, width, height, *font.get()) != 1) {
+    TextBstr text(message);
+    if (_XML_AddBinaryGlyph(request.get(), *text.get(), width, height, *font.get()) != 1) {
       throw Failure("the message could not be rendered (is the glyph library beside tolvactl?)");
     }
     const std::optional<int32_t> used = tolvactl::ReadField(
-        [&] { return _XML_ParseInt(request.get(), Owned("GLYPH_RealWidth").value); });
+        [&] { return _XML_ParseInt(request.get(), *TextBstr("GLYPH_RealWidth").get()); });
     std::vector<uint8_t> bitmap(static_cast<size_t>(width) * static_cast<size_t>((height + 1) / 2));
     tolvactl::ReadField([&] {
-      return _XML_ParseBinaryByte(request.get(), Owned("GLYPH_RawData").value, bitmap.data(),
+      return _XML_ParseBinaryByte(request.get(), *TextBstr("GLYPH_RawData").get(), bitmap.data(),
                                   static_cast<int32_t>(bitmap.size()));
     });
     if (!globals.json) Preview(bitmap, width, height, used.value_or(width));
@@ -89,7 +85,7 @@ TOLVACTL_COMMAND(display) {
     tolvactl::Require(sent.value_or(0) == 1, connection->Machine(), "sending the message");
     BSTR answer = nullptr;
     const std::optional<int32_t> answered = tolvactl::ReadField(
-        [&] { return _XML_ParseString(request.get(), Owned("RESPONSE").value, &answer); });
+        [&] { return _XML_ParseString(request.get(), *TextBstr("RESPONSE").get(), &answer); });
     tolvactl::Report report;
     report.Add("real_width", used.value_or(0));
     report.Add("response", answered.value_or(0) == 1 ? tolvactl::TakeText(answer) : "");

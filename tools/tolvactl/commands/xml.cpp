@@ -4,24 +4,17 @@
 
 #include "admin_call.h"
 #include "command.h"
+#include "name_text.h"
 #include "tagged_text.h"
 
 namespace {
 
 using tolvactl::Failure;
 using tolvactl::TaggedText;
+using tolvactl::TextBstr;
 
 // Kinds of values, as the helpers name them.
 const std::vector<std::string> kKinds = {"int", "bool", "string", "binary", "unicode", "multi"};
-
-// Owns one BSTR by value.
-struct Owned {
-  explicit Owned(const std::string& utf8) : value(tolvactl::NewBstr(utf8)) {}
-  ~Owned() { SysFreeString(value); }
-  Owned(const Owned&) = delete;
-  Owned& operator=(const Owned&) = delete;
-  BSTR value;
-};
 
 std::string HexOf(const std::vector<uint8_t>& bytes) {
   static constexpr char kDigits[] = "0123456789ABCDEF";
@@ -51,13 +44,13 @@ std::vector<uint8_t> BytesOf(const std::string& hex) {
 // The field's value as text, or nothing when the text does not hold it.
 std::optional<std::string> Get(TaggedText& text, const std::string& tag, const std::string& kind,
                                int32_t length) {
-  const Owned name(tag);
+  TextBstr name(tag);
   BSTR value = nullptr;
   std::optional<int32_t> read;
   if (kind == "int" || kind == "bool") {
     read = tolvactl::ReadField([&] {
-      return kind == "int" ? _XML_ParseInt(text.get(), name.value)
-                           : _XML_ParseBoolean(text.get(), name.value);
+      return kind == "int" ? _XML_ParseInt(text.get(), *name.get())
+                           : _XML_ParseBoolean(text.get(), *name.get());
     });
     if (!read) return std::nullopt;
     return std::to_string(*read);
@@ -65,14 +58,14 @@ std::optional<std::string> Get(TaggedText& text, const std::string& tag, const s
   if (kind == "binary") {
     std::vector<uint8_t> bytes(static_cast<size_t>(length), 0);
     read = tolvactl::ReadField(
-        [&] { return _XML_ParseBinaryByte(text.get(), name.value, bytes.data(), length); });
+        [&] { return _XML_ParseBinaryByte(text.get(), *name.get(), bytes.data(), length); });
     if (!read) return std::nullopt;
     return HexOf(bytes);
   }
   read = tolvactl::ReadField([&] {
-    if (kind == "string") return _XML_ParseString(text.get(), name.value, &value);
-    if (kind == "unicode") return _XML_ParseBinaryUnicode(text.get(), name.value, &value, length);
-    return _XML_ParseMultiUnicode(text.get(), name.value, &value, length);
+    if (kind == "string") return _XML_ParseString(text.get(), *name.get(), &value);
+    if (kind == "unicode") return _XML_ParseBinaryUnicode(text.get(), *name.get(), &value, length);
+    return _XML_ParseMultiUnicode(text.get(), *name.get(), &value, length);
   });
   if (!read || *read == 0) return std::nullopt;
   return tolvactl::TakeText(value);
@@ -80,7 +73,7 @@ std::optional<std::string> Get(TaggedText& text, const std::string& tag, const s
 
 int32_t Add(TaggedText& text, const std::string& tag, const std::string& kind,
             const std::string& value) {
-  const Owned name(tag);
+  TextBstr name(tag);
   if (kind == "int" || kind == "bool") {
     int32_t number = 0;
     try {
@@ -88,17 +81,17 @@ int32_t Add(TaggedText& text, const std::string& tag, const std::string& kind,
     } catch (const std::exception&) {
       throw Failure("'" + value + "' is not a number");
     }
-    return kind == "int" ? _XML_AddInt(text.get(), name.value, number)
-                         : _XML_AddBoolean(text.get(), name.value, number);
+    return kind == "int" ? _XML_AddInt(text.get(), *name.get(), number)
+                         : _XML_AddBoolean(text.get(), *name.get(), number);
   }
   if (kind == "binary") {
     std::vector<uint8_t> bytes = BytesOf(value);
-    return _XML_AddBinaryByte(text.get(), name.value, bytes.data(),
+    return _XML_AddBinaryByte(text.get(), *name.get(), bytes.data(),
                               static_cast<int32_t>(bytes.size()));
   }
-  Owned content(value);
-  if (kind == "unicode") return _XML_AddBinaryUnicode(text.get(), name.value, &content.value);
-  if (kind == "string") return _XML_AddString(text.get(), name.value, content.value);
+  TextBstr content(value);
+  if (kind == "unicode") return _XML_AddBinaryUnicode(text.get(), *name.get(), content.get());
+  if (kind == "string") return _XML_AddString(text.get(), *name.get(), *content.get());
   throw Failure("multi-byte fields come from terminals: there is no Add for them");
 }
 
@@ -118,9 +111,10 @@ TOLVACTL_COMMAND(xml) {
     TaggedText text(request);
     // A request names the connection it travels on; one that names none
     // goes to the terminal tolvactl connected.
-    if (!tolvactl::ReadField([&] { return _XML_ParseInt(text.get(), Owned("MachineID").value); })) {
+    if (!tolvactl::ReadField(
+            [&] { return _XML_ParseInt(text.get(), *TextBstr("MachineID").get()); })) {
       tolvactl::Require(
-          _XML_AddInt(text.get(), Owned("MachineID").value, connection->Machine()) == 1,
+          _XML_AddInt(text.get(), *TextBstr("MachineID").get(), connection->Machine()) == 1,
           connection->Machine(), "adding MachineID");
     }
     const std::optional<int32_t> sent = tolvactl::ReadField(
