@@ -426,8 +426,9 @@ TOLVA_API int32_t _SetDepartName(int32_t machine, int32_t index, int32_t kind, B
  *            leaves an export.
  *   Linux:   the export returns 0 and TolvaXmlFieldStatus() (tolva_com.h)
  *            answers the status on the calling thread until its next
- *            reader call; with TOLVA_XML_FIELD_FAILURE=throw in the
- *            environment a tolva::XmlFieldError is thrown instead.
+ *            reader or _GeneralOperationXML call; with
+ *            TOLVA_XML_FIELD_FAILURE=throw in the environment a
+ *            tolva::XmlFieldError is thrown instead.
  * docs/xml.md has the details. TOLVA_XML_FIELD_FAILURE is in tolva_errors.h. */
 
 /* The integer value of the field ("%d" text; leading white space, a sign,

@@ -125,8 +125,8 @@ TOLVA_COM_API HRESULT SafeArrayGetVartype(SAFEARRAY* array, VARTYPE* vt);
 /* Where Windows raises a structured exception out of a tagged-text reader
  * (tolva.h, TOLVA_XML_FIELD_FAILURE), Linux has nothing a C or Python host
  * could catch: the reader returns 0 and this answers 0x84440001 on the
- * calling thread until the thread's next reader call, which sets it to 0 or
- * to the status again. */
+ * calling thread until the thread's next reader or _GeneralOperationXML
+ * call, which sets it to 0 or to the status again. */
 TOLVA_COM_API uint32_t TolvaXmlFieldStatus(void);
 
 #ifdef __cplusplus
