@@ -1,5 +1,6 @@
 // tolvactl xml send|get|add: tagged-text requests to a terminal, and one
 // field of a text read or appended, for scripts.
+#include <algorithm>
 #include <iostream>
 
 #include "admin_call.h"
@@ -56,11 +57,19 @@ std::optional<std::string> Get(TaggedText& text, const std::string& tag, const s
     return std::to_string(*read);
   }
   if (kind == "binary") {
-    std::vector<uint8_t> bytes(static_cast<size_t>(length), 0);
-    read = tolvactl::ReadField(
-        [&] { return _XML_ParseBinaryByte(text.get(), *name.get(), bytes.data(), length); });
-    if (!read) return std::nullopt;
-    return HexOf(bytes);
+    // The reader says nothing of how many bytes it decoded, and leaves the
+    // rest of the buffer alone: decoded into one buffer of 0x00 and one of
+    // 0xFF, the decoded bytes are where the two agree.
+    std::vector<uint8_t> zeros(static_cast<size_t>(length), 0x00);
+    std::vector<uint8_t> ones(static_cast<size_t>(length), 0xFF);
+    for (std::vector<uint8_t>* bytes : {&zeros, &ones}) {
+      read = tolvactl::ReadField(
+          [&] { return _XML_ParseBinaryByte(text.get(), *name.get(), bytes->data(), length); });
+      if (!read) return std::nullopt;
+    }
+    const auto decoded = std::mismatch(zeros.begin(), zeros.end(), ones.begin()).first;
+    zeros.erase(decoded, zeros.end());
+    return HexOf(zeros);
   }
   read = tolvactl::ReadField([&] {
     if (kind == "string") return _XML_ParseString(text.get(), *name.get(), &value);

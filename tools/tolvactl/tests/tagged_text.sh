@@ -24,6 +24,10 @@ expect 0 "" "^<UserName>41006E006100(00){14}</UserName>" \
   "$request<EnrollNumber>5</EnrollNumber>"$'\r\n' \
   -- xml send - --sim-args "--type 2 --version 0x12 --state $state"
 expect 0 "" "^Ana$" $'<UserName>41006E0061000000</UserName>\r\n' -- xml get - UserName --kind unicode --length 8
+# Binary fields print the bytes decoded, no more: the field's, or --length.
+expect 0 "" "^0AFF$" $'<Data>0aff</Data>\r\n' -- xml get - Data --kind binary
+expect 0 "" "^0A$" $'<Data>0aff</Data>\r\n' -- xml get - Data --kind binary --length 1
+expect 1 "no valid Data" "" $'<Data>0AF</Data>\r\n' -- xml get - Data --kind binary
 expect 0 "" "<ERROR>no user with enroll number 9</ERROR>" \
   "$request<EnrollNumber>9</EnrollNumber>"$'\r\n' -- xml send - --sim-args "--type 0 --state $state"
 
