@@ -1,6 +1,7 @@
 // The field helpers on a text at the working buffer's size: one Add to a
 // 512 KiB text, beside two copies of the same text (what an Add cannot do
-// without: the text in, the text out), and one Parse of its last field.
+// without: the text in, the text out), one Parse of its last field, and one
+// behind a text of unfinished tags.
 #include <benchmark/benchmark.h>
 #include <tolva.h>
 
@@ -71,9 +72,26 @@ void BM_ParseLastFieldOfLargeText(benchmark::State& state) {
   SysFreeString(xml);
 }
 
+// A text of unfinished opening tags ("<Last<Last..."), as a terminal could
+// answer, with the one field at the end: still one pass over the text.
+void BM_ParseBehindUnfinishedTags(benchmark::State& state) {
+  std::u16string text;
+  while (text.size() + 32 < kTextBytes) text += u"<Last";
+  text += u"<Last>12345</Last>\r\n";
+  BSTR xml = NewBstr(text);
+  BSTR tag = NewBstr(u"Last");
+  for (auto _ : state) {
+    if (_XML_ParseInt(&xml, tag) != 12345) state.SkipWithError("the Parse failed");
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size() * 2));
+  SysFreeString(tag);
+  SysFreeString(xml);
+}
+
 BENCHMARK(BM_AddToLargeText);
 BENCHMARK(BM_TwoCopiesOfLargeText);
 BENCHMARK(BM_ParseLastFieldOfLargeText);
+BENCHMARK(BM_ParseBehindUnfinishedTags);
 
 }  // namespace
 

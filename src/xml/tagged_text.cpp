@@ -5,11 +5,6 @@ namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
-std::string_view TrimTrailingBlanks(std::string_view text) {
-  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
-  return text;
-}
-
 // Where the first tag of name starts (at name, behind its '<' or "</") and
 // where its '>' is, for tags whose name is preceded by prefix.
 struct TagPlace {
@@ -17,16 +12,25 @@ struct TagPlace {
   size_t close;
 };
 
+// A tag is name, blanks, '>': only the blanks behind each occurrence are
+// looked at, never the text up to some far '>', so a text full of
+// unfinished tags is still read in one pass.
 std::optional<TagPlace> FindTag(std::string_view text, std::string_view name,
                                 std::string_view prefix) {
+  // Such a name could never equal the bytes up to a '>' without their
+  // trailing blanks.
+  if (name.find('>') != std::string_view::npos || (!name.empty() && IsBlank(name.back()))) {
+    return std::nullopt;
+  }
   const size_t step = name.empty() ? 1 : name.size();
   for (size_t at = text.find(name, prefix.size()); at != std::string_view::npos;
        at = text.find(name, at + step)) {
     if (text.substr(at - prefix.size(), prefix.size()) != prefix) continue;
-    const size_t close = text.find('>', at);
-    // Without a '>' behind this occurrence, none behind it has one either.
-    if (close == std::string_view::npos) return std::nullopt;
-    if (TrimTrailingBlanks(text.substr(at, close - at)) == name) return TagPlace{at, close};
+    size_t close = at + name.size();
+    while (close < text.size() && IsBlank(text[close])) ++close;
+    // Nothing but blanks behind this occurrence: no '>' is left for any.
+    if (close == text.size()) return std::nullopt;
+    if (text[close] == '>') return TagPlace{at, close};
   }
   return std::nullopt;
 }

@@ -25,12 +25,16 @@ const LookupCase kLookups[] = {
     {"<N attr=1>v</N>", "N", std::nullopt},
     {"<NA>v</NA>", "N", std::nullopt},
     {"</N>", "N", std::nullopt},
-    {"<n>v</n>", "N", std::nullopt},  // names are case-sensitive
-    {"<N>v</N>", "  N", "v"},         // leading blanks of the name do not count
+    {"<n>v</n>", "N", std::nullopt},     // names are case-sensitive
+    {"<N>v</N>", "  N", "v"},            // leading blanks of the name do not count
+    {"<N >v</N >", "N ", std::nullopt},  // trailing ones never match a tag
     {"", "N", std::nullopt},
     {"<N>v", "N", std::nullopt},
     {"v</N>", "N", std::nullopt},
     {"<N", "N", std::nullopt},
+    {"<N  ", "N", std::nullopt},
+    // Unfinished tags before the one that opens the field.
+    {"<N<N  <N x<N>v</N>", "N", "v"},
     {"<N>", "N", std::nullopt},
     {"<N></N>", "N", ""},
     // The first opening tag that is one, behind those that are not.
