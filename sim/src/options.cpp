@@ -25,6 +25,7 @@ struct TerminalFlags {
   std::string relay_secret_file;
   int32_t reply_delay = 0;
   std::string late_reply;
+  std::string dribble;
   std::string test_block;
   std::string push_udp;
   bool push_pty = false;
@@ -57,6 +58,8 @@ void AddTerminalFlags(CLI::App& app, TerminalFlags& flags) {
   app.add_option("--close-after", flags.close_after, "drop the link after N bytes sent");
   app.add_option("--corrupt-packet", flags.corrupt_packet, "damage sent packet N (0-based) once");
   app.add_option("--reply-delay", flags.reply_delay, "hold every reply MS milliseconds");
+  app.add_option("--dribble", flags.dribble,
+                 "BYTES:MS: send every exchange packet in pieces of BYTES, MS milliseconds apart");
   app.add_option("--replay-packet", flags.replay_packet, "send packet N (0-based) twice");
   app.add_option("--swap-packet", flags.swap_packet, "send packet N (0-based) after the next one");
   app.add_option("--tamper-packet", flags.tamper_packet,
@@ -175,6 +178,16 @@ TerminalOptions Resolve(const TerminalFlags& flags) {
         ParseNumber(flags.late_reply.substr(0, colon), "--late-reply index");
     options.session_faults.late_reply_ms =
         static_cast<int32_t>(ParseNumber(flags.late_reply.substr(colon + 1), "--late-reply ms"));
+  }
+  if (!flags.dribble.empty()) {
+    const size_t colon = flags.dribble.find(':');
+    if (colon == std::string::npos) throw std::runtime_error("--dribble wants BYTES:MS");
+    const uint32_t bytes = ParseNumber(flags.dribble.substr(0, colon), "--dribble bytes");
+    const uint32_t ms = ParseNumber(flags.dribble.substr(colon + 1), "--dribble ms");
+    if (bytes == 0 || bytes > 1u << 20) throw std::runtime_error("--dribble bytes: 1 to 1 MiB");
+    if (ms > 60000) throw std::runtime_error("--dribble ms: at most 60000");
+    options.faults.dribble_bytes = static_cast<int32_t>(bytes);
+    options.faults.dribble_ms = static_cast<int32_t>(ms);
   }
   if (!flags.test_block.empty()) {
     const size_t colon = flags.test_block.find(':');

@@ -55,6 +55,20 @@ TEST(Faults, ALateReplyIsNotTakenForTheNextCommands) {
   link.close();
 }
 
+TEST(Faults, ATerminalThatDribblesALogFailsTheReadAtItsDeadline) {
+  // 16 bytes every 50 ms: each wait is short, but the block of 300 records
+  // would take far longer than the read's 5 s.
+  const json state = {{"general_log", {{"generate", {{"count", 300}, {"seed", 3}}}}}};
+  const auto terminal = StartTerminal(Family(9, 0x44).With({"--dribble", "16:50"}), state);
+  ASSERT_NE(ConnectTcp(1, *terminal), 0);
+  const auto start = Clock::now();
+  EXPECT_EQ(_ReadAllGLogData(1), 0);
+  EXPECT_EQ(LastError(1), 3);
+  // Bounded, not measured: the block's deadline is 5 s.
+  EXPECT_LT(Clock::now() - start, std::chrono::seconds(20));
+  _Disconnect(1);
+}
+
 TEST(Faults, ADamagedSerialPacketIsSentAgain) {
   const SerialPort port(3);
   for (const char* packet : {"0", "1"}) {

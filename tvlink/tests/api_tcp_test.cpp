@@ -203,6 +203,21 @@ TEST(ApiTcp, VanishedTerminalFailsABlockAtOnce) {
   CloseMachine(8);
 }
 
+TEST(ApiTcp, ATerminalThatDribblesABlockFailsItWithinItsDeadline) {
+  // Each piece comes well within the time-out, but the whole block would
+  // take about 2.6 s: the receive fails at its deadline instead.
+  ListenOptions options;
+  options.faults.dribble_bytes = 32;
+  options.faults.dribble_ms = 20;
+  auto terminal = StartTcpTerminal(options);
+  ASSERT_NE(OpenTcp(10, terminal->Port()), 0);
+  uint32_t value = 0;
+  ASSERT_TRUE(Exchange(kGiveBlock, 4096, value));
+  std::vector<uint8_t> block(4096);
+  EXPECT_EQ(tvlink_receive_block(block.data(), 4096, 300), 0);
+  CloseMachine(10);
+}
+
 TEST(ApiTcp, DamagedPacketFailsTheReceive) {
   ListenOptions options;
   options.faults.corrupt_packet = 0;

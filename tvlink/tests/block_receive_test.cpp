@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <vector>
 
 #include "memory_link.h"
@@ -44,10 +46,12 @@ const std::vector<uint8_t> kReply = PacketBytes(0x02, 0, 5, {1, 0, 0, 0, 0x78, 0
 
 // A stream that hands out fixed bytes in pieces of at most `piece` per read,
 // filling the destination and then the spill area as a scattered receive
-// does.
+// does; each piece `pause` after the last, as a slow peer sends.
 class PieceLink final : public Link {
  public:
-  PieceLink(std::vector<uint8_t> bytes, size_t piece) : bytes_(std::move(bytes)), piece_(piece) {}
+  PieceLink(std::vector<uint8_t> bytes, size_t piece,
+            std::chrono::milliseconds pause = std::chrono::milliseconds(0))
+      : bytes_(std::move(bytes)), piece_(piece), pause_(pause) {}
   IoStatus Write(std::span<const uint8_t>, Deadline) override { return IoStatus::kOk; }
   IoStatus Read(std::span<uint8_t> buffer, size_t& got, Deadline deadline) override {
     return ReadSpill(buffer, {}, got, deadline);
@@ -55,6 +59,7 @@ class PieceLink final : public Link {
   IoStatus ReadSpill(std::span<uint8_t> first, std::span<uint8_t> spill, size_t& got,
                      Deadline) override {
     if (at_ == bytes_.size()) return IoStatus::kTimeout;
+    std::this_thread::sleep_for(pause_);
     got = 0;
     for (auto area : {first, spill}) {
       const size_t n = std::min({area.size(), piece_ - got, bytes_.size() - at_});
@@ -70,6 +75,7 @@ class PieceLink final : public Link {
  private:
   std::vector<uint8_t> bytes_;
   size_t piece_;
+  std::chrono::milliseconds pause_;
   size_t at_ = 0;
 };
 
@@ -88,13 +94,14 @@ struct Received {
   int placed = 0;
   IoStatus status = IoStatus::kOk;
 };
-Received ReceiveBlock(PacketChannel& channel, uint32_t sequence, std::span<uint8_t> out) {
-  BlockAssembler assembler(out);
+Received ReceiveBlock(PacketChannel& channel, uint32_t sequence, std::span<uint8_t> out,
+                      std::chrono::milliseconds wait = kShort) {
+  BlockAssembler assembler(out, wait);
   Received r;
   Packet packet;
   for (;;) {
-    const BlockTarget target = assembler.Target(sequence, kShort);
-    r.status = channel.Receive(packet, Deadline::In(kShort), &target);
+    const BlockTarget target = assembler.Target(sequence);
+    r.status = channel.Receive(packet, Deadline::In(wait), &target);
     if (r.status != IoStatus::kOk) return r;
     if (packet.header.sequence != sequence) continue;  // late, as a session drops it
     if (packet.placed > 0) ++r.placed;
@@ -175,6 +182,44 @@ TEST(BlockReceive, SilentStreamFailsThePlacedSegmentWithinItsWait) {
   PacketChannel channel(std::make_unique<PieceLink>(segment, 1000));
   std::vector<uint8_t> out(10);
   EXPECT_EQ(ReceiveBlock(channel, 5, out).status, IoStatus::kTimeout);
+}
+
+TEST(BlockReceive, ABlockMustComeAtOneTimeOutPer64KiB) {
+  // Each wait is short, but the whole block has one time-out per 64 KiB
+  // begun: a peer that sends a byte now and then fails it, one that keeps
+  // up a steady pace gets more than one time-out for a larger block.
+  struct Case {
+    const char* what;
+    size_t bytes;
+    size_t piece;
+    std::chrono::milliseconds pause;
+    IoStatus expected;
+  };
+  using std::chrono::milliseconds;
+  for (const Case& c : {
+           // About 5 s to send it all, against a deadline of 200 ms.
+           Case{"a byte at a time", 1000, 1, milliseconds(5), IoStatus::kTimeout},
+           // 16 pieces 10 ms apart: longer than one 100 ms time-out, far
+           // within the eight that 512 KiB get.
+           Case{"a steady pace", 512 * 1024, 32 * 1024, milliseconds(10), IoStatus::kOk},
+       }) {
+    const auto wait = c.expected == IoStatus::kOk ? milliseconds(100) : kShort;
+    std::vector<uint8_t> block(c.bytes);
+    for (size_t i = 0; i < block.size(); ++i) block[i] = static_cast<uint8_t>(i * 7);
+    PacketChannel channel(std::make_unique<PieceLink>(Segment(5, uint32_t(c.bytes), 0, block, true),
+                                                      c.piece, c.pause));
+    std::vector<uint8_t> out(c.bytes);
+    const auto start = std::chrono::steady_clock::now();
+    const Received r = ReceiveBlock(channel, 5, out, wait);
+    EXPECT_EQ(r.status, c.expected) << c.what;
+    if (c.expected == IoStatus::kOk) {
+      EXPECT_EQ(r.step, BlockAssembler::Step::kDone) << c.what;
+      EXPECT_EQ(out, block) << c.what;
+    } else {
+      // Bounded, not measured: far less than sending it all would take.
+      EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3)) << c.what;
+    }
+  }
 }
 
 TEST(BlockReceive, StreamLinksCarryMebibyteSegments) {

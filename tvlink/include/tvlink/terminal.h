@@ -28,6 +28,10 @@ struct FaultPlan {
   int64_t close_after_bytes = -1;     // drop the link once this many bytes were sent
   int64_t corrupt_packet = -1;        // damage the packet with this 0-based index once
   int32_t reply_delay_ms = 0;         // hold every reply this long before sending it
+  // A slow peer: every exchange packet goes out in pieces of dribble_bytes,
+  // dribble_ms apart (0: whole).
+  int32_t dribble_bytes = 0;
+  int32_t dribble_ms = 0;
   // On a link that a path attacker could touch (packets as above):
   int64_t replay_packet = -1;  // write this packet's bytes a second time, at once
   int64_t swap_packet = -1;    // hold this packet back and write it after the next one

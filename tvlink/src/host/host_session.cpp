@@ -151,14 +151,15 @@ bool HostSession::SendBlock(std::span<const uint8_t> bytes) {
 }
 
 bool HostSession::ReceiveBlock(std::span<uint8_t> bytes, int32_t timeout_ms) {
-  BlockAssembler assembler(bytes);
+  // The time-out bounds each wait for the next segment (on stream links,
+  // for the next bytes, and the whole block gets one time-out per 64 KiB),
+  // so a long block that keeps arriving is not cut off, while a silent peer
+  // or one that sends a byte now and then still fails it. Stream links read
+  // the bytes straight into `bytes`.
+  BlockAssembler assembler(bytes, ReceiveWait(timeout_ms));
   Packet packet;  // one for every segment: its payload buffer is reused
   for (;;) {
-    // The time-out bounds each wait for the next segment (on stream links,
-    // for the next bytes), so a long block that keeps arriving is never cut
-    // off, and a silent peer still fails it. Stream links read the bytes
-    // straight into `bytes`.
-    const BlockTarget target = assembler.Target(sequence_, ReceiveWait(timeout_ms));
+    const BlockTarget target = assembler.Target(sequence_);
     if (NextAnswer(packet, ReceiveDeadline(timeout_ms), &target) != IoStatus::kOk) return false;
     if (packet.header.kind != PacketKind::kBlock) return false;
     switch (assembler.Add(packet)) {

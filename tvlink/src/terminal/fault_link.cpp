@@ -1,5 +1,8 @@
 #include "terminal/fault_link.h"
 
+#include <algorithm>
+#include <chrono>
+#include <thread>
 #include <vector>
 
 #include "wire/bytes.h"
@@ -56,6 +59,7 @@ class FaultLink final : public Link {
         const IoStatus s = Pass(bytes, deadline);
         if (s != IoStatus::kOk) return s;
       }
+      if (plan_.dribble_bytes > 0) return Dribble(bytes, deadline);
     }
     return Pass(bytes, deadline);
   }
@@ -78,6 +82,16 @@ class FaultLink final : public Link {
     }
     bytes_ += int64_t(bytes.size());
     return inner_->Write(bytes, deadline);
+  }
+
+  IoStatus Dribble(std::span<const uint8_t> bytes, Deadline deadline) {
+    const auto piece = static_cast<size_t>(plan_.dribble_bytes);
+    for (size_t at = 0; at < bytes.size(); at += piece) {
+      if (at > 0) std::this_thread::sleep_for(std::chrono::milliseconds(plan_.dribble_ms));
+      const IoStatus s = Pass(bytes.subspan(at, std::min(piece, bytes.size() - at)), deadline);
+      if (s != IoStatus::kOk) return s;
+    }
+    return IoStatus::kOk;
   }
 
   // Serial links write a packet again under the same link counter.
@@ -104,7 +118,7 @@ class FaultLink final : public Link {
 std::unique_ptr<Link> WithFaults(std::unique_ptr<Link> link, const FaultPlan& plan) {
   const bool none = plan.silent_after_packets < 0 && plan.close_after_bytes < 0 &&
                     plan.corrupt_packet < 0 && plan.replay_packet < 0 && plan.swap_packet < 0 &&
-                    plan.tamper_packet < 0;
+                    plan.tamper_packet < 0 && plan.dribble_bytes <= 0;
   if (none) return link;
   return std::make_unique<FaultLink>(std::move(link), plan);
 }

@@ -191,13 +191,12 @@ bool TerminalSession::ReceiveData(std::span<uint8_t> bytes, int32_t timeout_ms) 
 }
 
 bool TerminalSession::ReceiveBlock(std::span<uint8_t> bytes, int32_t timeout_ms) {
-  BlockAssembler assembler(bytes);
+  BlockAssembler assembler(bytes, std::chrono::milliseconds(timeout_ms < 0 ? -1 : timeout_ms));
   Deadline deadline = Deadline::FromTimeout(timeout_ms);
   Packet packet;  // one for every segment: its payload buffer is reused
   for (;;) {
     // Stream links read the segments' bytes straight into `bytes`.
-    const BlockTarget target =
-        assembler.Target(sequence_, std::chrono::milliseconds(timeout_ms < 0 ? -1 : timeout_ms));
+    const BlockTarget target = assembler.Target(sequence_);
     if (NextExchangePacket(packet, deadline, &target) != IoStatus::kOk) return false;
     if (packet.header.kind == PacketKind::kCommand) {
       pending_ = std::move(packet);

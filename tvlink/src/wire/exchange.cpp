@@ -57,6 +57,13 @@ IoStatus SendBlock(PacketChannel& channel, uint32_t sequence, std::span<const ui
   return s;
 }
 
+Deadline BlockDeadline(size_t bytes, std::chrono::milliseconds wait) {
+  if (wait.count() < 0) return Deadline::Never();
+  const size_t pieces =
+      std::max<size_t>(1, (bytes + kBlockBytesPerTimeout - 1) / kBlockBytesPerTimeout);
+  return Deadline::In(wait * static_cast<int64_t>(pieces));
+}
+
 BlockAssembler::Step BlockAssembler::Add(const Packet& segment) {
   const std::span<const uint8_t> p = segment.payload;
   if (p.size() < kBlockSegmentHeader) return Step::kMalformed;

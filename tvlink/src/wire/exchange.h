@@ -27,6 +27,14 @@ bool UnpackReply(std::span<const uint8_t> payload, uint16_t& word, uint32_t& val
 IoStatus SendBlock(PacketChannel& channel, uint32_t sequence, std::span<const uint8_t> data,
                    Deadline deadline);
 
+// How fast a block must at least come on a stream link: this many bytes per
+// time-out, so the whole of it gets one time-out per 64 KiB begun.
+inline constexpr size_t kBlockBytesPerTimeout = 64 * 1024;
+
+// The deadline of a whole block of `bytes` received from now on, with
+// `wait` the receive's time-out (negative: never).
+Deadline BlockDeadline(size_t bytes, std::chrono::milliseconds wait);
+
 // Puts the segments of one block together in the caller's buffer. A block
 // whose announced total is not the buffer's size is refused at its first
 // segment, before a byte is copied. On stream links the channel reads the
@@ -36,17 +44,22 @@ class BlockAssembler {
  public:
   enum class Step { kMore, kDone, kWrongSize, kMalformed };
 
-  explicit BlockAssembler(std::span<uint8_t> destination) : destination_(destination) {}
+  // `wait` is the receive's time-out; it bounds each wait for the block's
+  // bytes, and the whole block gets BlockDeadline.
+  explicit BlockAssembler(std::span<uint8_t> destination,
+                          std::chrono::milliseconds wait = std::chrono::milliseconds(-1))
+      : destination_(destination), wait_(wait), until_(BlockDeadline(destination.size(), wait)) {}
   Step Add(const Packet& segment);
-  // Where the channel may put the next segment of the block `sequence`;
-  // `wait` bounds each wait for its bytes.
-  BlockTarget Target(uint32_t sequence, std::chrono::milliseconds wait) const {
-    return {sequence, destination_, filled_, wait};
+  // Where the channel may put the next segment of the block `sequence`.
+  BlockTarget Target(uint32_t sequence) const {
+    return {sequence, destination_, filled_, wait_, until_};
   }
 
  private:
   std::span<uint8_t> destination_;
   size_t filled_ = 0;
+  std::chrono::milliseconds wait_;
+  Deadline until_;
 };
 
 }  // namespace tvlink

@@ -10,7 +10,8 @@ namespace tvlink {
 namespace {
 
 Deadline WaitFor(const BlockTarget& target) {
-  return target.wait.count() < 0 ? Deadline::Never() : Deadline::In(target.wait);
+  const Deadline wait = target.wait.count() < 0 ? Deadline::Never() : Deadline::In(target.wait);
+  return wait.Earlier(target.until);
 }
 
 // The largest payload a link of these traits carries: its block segments,
@@ -171,7 +172,11 @@ IoStatus PacketChannel::Fail() {
 IoStatus PacketChannel::ReadPacket(Packet& out, Deadline deadline, const BlockTarget* target) {
   const bool direct = target != nullptr && traits_.reliable && seal_ == Seal::kClear;
   for (;;) {
-    if (target != nullptr) deadline = WaitFor(*target);
+    if (target != nullptr) {
+      // Bytes that keep coming do not stretch the block's deadline.
+      if (target->until.Passed()) return IoStatus::kTimeout;
+      deadline = WaitFor(*target);
+    }
     PacketDecoder::Direct segment;
     if (direct &&
         decoder_.BeginDirect(target->sequence, target->destination, target->filled, segment)) {
@@ -211,6 +216,7 @@ IoStatus PacketChannel::ReadDirect(PacketDecoder::Direct& segment, Packet& out,
   // The bytes straight into the destination; what follows them (the CRC
   // field, the next packets) spills into the decoder's buffer.
   for (size_t done = segment.moved; done < segment.bytes;) {
+    if (target.until.Passed()) return IoStatus::kTimeout;
     const std::span<uint8_t> rest(at + done, segment.bytes - done);
     const auto spill = decoder_.WriteArea(kTrailerSize);
     size_t got = 0;
@@ -223,6 +229,7 @@ IoStatus PacketChannel::ReadDirect(PacketDecoder::Direct& segment, Packet& out,
   }
   uint32_t sent_crc = 0;
   while (!decoder_.TakeTrailer(sent_crc)) {
+    if (target.until.Passed()) return IoStatus::kTimeout;
     if (const IoStatus s = ReadMore(WaitFor(target)); s != IoStatus::kOk) return s;
   }
   // The bytes are in the destination already; a segment that does not

@@ -40,13 +40,16 @@ using PacketObserver = std::function<void(Direction, const PacketHeader&)>;
 // segment of `sequence` that continues the block at `filled` is read from
 // the link straight into `destination` (the packet then says so in
 // Packet::placed). While it is given, each wait for more bytes is bounded by
-// `wait` instead of the receive's deadline: a block that keeps arriving is
-// never cut off, a silent peer still fails it (negative: no bound).
+// `wait` (negative: no bound) and by `until`, the whole block's deadline,
+// instead of the receive's deadline: a silent peer fails the block within
+// `wait`, one that sends a byte now and then within `until`. Serial lines
+// take no target: each of their segments is a receive of its own.
 struct BlockTarget {
   uint32_t sequence = 0;
   std::span<uint8_t> destination;
   size_t filled = 0;
   std::chrono::milliseconds wait{5000};
+  Deadline until = Deadline::Never();
 };
 
 struct ChannelOptions {
