@@ -11,8 +11,8 @@ std::atomic<uint64_t> last_generation{0};
 
 uint64_t NewGeneration() { return last_generation.fetch_add(1, std::memory_order_relaxed) + 1; }
 
-// A thread's recent lookups, one slot per machine number modulo the size:
-// a host cycling through a few terminals on one thread finds each of them.
+// A thread's recent lookups, searched whole: a host cycling through a few
+// terminals on one thread finds each of them, whatever their numbers.
 struct RememberedLookup {
   const MachineRegistry* Registry = nullptr;
   uint64_t Generation = 0;
@@ -26,16 +26,45 @@ constexpr size_t kRememberedLookups = 8;
 // destructors of its thread_local objects run, so a thread that ends would
 // write freed memory: Windows builds look every machine up under the lock.
 constexpr bool kRemembersLookups = false;
-RememberedLookup& SlotOf(int32_t) {
+RememberedLookup* RememberedFor(const MachineRegistry*, int32_t) { return nullptr; }
+RememberedLookup& SlotToRemember(const MachineRegistry*, int32_t) {
   static RememberedLookup unused;
   return unused;
 }
 #else
 constexpr bool kRemembersLookups = true;
-thread_local std::array<RememberedLookup, kRememberedLookups> remembered;
+struct RememberedLookups {
+  std::array<RememberedLookup, kRememberedLookups> Slots;
+  size_t Last = 0;  // the slot found last: a log's gets ask for one machine in a row
+  size_t Next = 0;  // the slot a new machine takes, in turn
+};
+thread_local RememberedLookups remembered;
 
-RememberedLookup& SlotOf(int32_t machine) {
-  return remembered[static_cast<uint32_t>(machine) % kRememberedLookups];
+bool Holds(const RememberedLookup& slot, const MachineRegistry* registry, int32_t machine) {
+  return slot.Machine == machine && slot.Registry == registry;
+}
+
+RememberedLookup* RememberedFor(const MachineRegistry* registry, int32_t machine) {
+  RememberedLookups& mine = remembered;  // one thread-local access
+  RememberedLookup& last = mine.Slots[mine.Last];
+  if (Holds(last, registry, machine)) return &last;
+  for (size_t i = 0; i < kRememberedLookups; ++i) {
+    if (Holds(mine.Slots[i], registry, machine)) {
+      mine.Last = i;
+      return &mine.Slots[i];
+    }
+  }
+  return nullptr;
+}
+
+// The machine's own slot if it has one, else the oldest.
+RememberedLookup& SlotToRemember(const MachineRegistry* registry, int32_t machine) {
+  if (RememberedLookup* slot = RememberedFor(registry, machine)) return *slot;
+  RememberedLookups& mine = remembered;
+  RememberedLookup& slot = mine.Slots[mine.Next];
+  mine.Last = mine.Next;
+  mine.Next = (mine.Next + 1) % kRememberedLookups;
+  return slot;
 }
 #endif
 
@@ -55,12 +84,11 @@ ContextPtr MachineRegistry::Create(int32_t machine) {
 
 ContextPtr MachineRegistry::Lookup(int32_t machine) {
   if (!kRemembersLookups) return LookupLocked(machine);
-  RememberedLookup& slot = SlotOf(machine);
   // Acquire pairs with the release in EntriesLeft: a lookup that begins
   // after a release has returned sees the new generation.
-  if (slot.Registry == this && slot.Machine == machine &&
-      slot.Generation == generation_.load(std::memory_order_acquire)) {
-    if (ContextPtr context = slot.Context.lock()) return context;
+  const RememberedLookup* slot = RememberedFor(this, machine);
+  if (slot != nullptr && slot->Generation == generation_.load(std::memory_order_acquire)) {
+    if (ContextPtr context = slot->Context.lock()) return context;
   }
   return LookupLocked(machine);
 }
@@ -71,7 +99,8 @@ ContextPtr MachineRegistry::LookupLocked(int32_t machine) {
   if (found == contexts_.end()) return nullptr;
   // Read under the lock, the generation matches the map as just seen.
   if (kRemembersLookups) {
-    SlotOf(machine) = {this, generation_.load(std::memory_order_relaxed), machine, found->second};
+    SlotToRemember(this, machine) = {this, generation_.load(std::memory_order_relaxed), machine,
+                                     found->second};
   }
   return found->second;
 }

@@ -2,9 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <functional>
 #include <future>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 #include "api_fixture.h"
 
@@ -134,6 +137,71 @@ TEST(ApiTcp, CurrentMachineIsPerThread) {
   EXPECT_TRUE(Exchange(kEcho, 6, value));
   EXPECT_EQ(value, 6u);
   CloseMachine(21);
+}
+
+// Runs jobs one at a time on a thread of its own that lives between them,
+// so that what the thread remembers of its lookups is in play.
+class Worker {
+ public:
+  Worker() : thread_([this] { Serve(); }) {}
+  ~Worker() {
+    {
+      std::lock_guard lock(mutex_);
+      stop_ = true;
+    }
+    ready_.notify_one();
+    thread_.join();
+  }
+  bool Run(const std::function<bool()>& job) {
+    std::promise<bool> done;
+    std::future<bool> result = done.get_future();
+    {
+      std::lock_guard lock(mutex_);
+      job_ = [&] { done.set_value(job()); };
+    }
+    ready_.notify_one();
+    return result.get();
+  }
+
+ private:
+  void Serve() {
+    for (;;) {
+      std::function<void()> job;
+      {
+        std::unique_lock lock(mutex_);
+        ready_.wait(lock, [&] { return stop_ || job_; });
+        if (!job_) return;
+        job = std::exchange(job_, nullptr);
+      }
+      job();
+    }
+  }
+  std::mutex mutex_;
+  std::condition_variable ready_;
+  std::function<void()> job_;
+  bool stop_ = false;
+  std::thread thread_;  // last: starts once the rest is built
+};
+
+TEST(ApiTcp, AThreadThatUsedALinkNeverFindsItOnceClosedOrReplaced) {
+  auto first = StartTcpTerminal();
+  auto second = StartTcpTerminal();
+  Worker other;
+  const auto echo = [] {
+    tvlink_select_machine(41);
+    uint32_t value = 0;
+    return Exchange(kEcho, 7, value) && value == 7;
+  };
+  ASSERT_NE(OpenTcp(41, first->Port()), 0);
+  EXPECT_TRUE(other.Run(echo));
+  EXPECT_TRUE(other.Run(echo)) << "found again";
+  EXPECT_EQ(tvlink_close(), 1);  // machine 41 is current here too
+  EXPECT_FALSE(other.Run(echo)) << "closed";
+  ASSERT_NE(OpenTcp(41, first->Port()), 0);
+  EXPECT_TRUE(other.Run(echo)) << "opened again";
+  ASSERT_NE(OpenTcp(41, second->Port()), 0);  // ends the link it replaces
+  EXPECT_TRUE(other.Run(echo)) << "the new link, not the one that ended";
+  CloseMachine(41);
 }
 
 TEST(ApiTcp, BlockOf8000000BytesArrivesWhole) {

@@ -3,6 +3,29 @@
 #include <tvlink.h>
 
 namespace tvlink {
+namespace {
+
+// The link a thread found last, held weakly: it never keeps a closed link's
+// socket open.
+struct RememberedLookup {
+  uint64_t generation = 0;  // 0: none; the registry's start at 1
+  int32_t number = 0;
+  std::weak_ptr<HostSession> session;
+};
+
+#ifdef _WIN32
+// mingw's emulated thread-locals may free a thread's storage before the
+// destructors of its thread_local objects run: Windows builds look every
+// link up under the mutex.
+RememberedLookup* Remembered() { return nullptr; }
+#else
+RememberedLookup* Remembered() {
+  thread_local RememberedLookup remembered;
+  return &remembered;
+}
+#endif
+
+}  // namespace
 
 Registry& Registry::Instance() {
   // Never destroyed: a host that exits with links open must not have them
@@ -12,9 +35,21 @@ Registry& Registry::Instance() {
 }
 
 std::shared_ptr<HostSession> Registry::Find(int32_t number) {
+  RememberedLookup* remembered = Remembered();
+  // Acquire pairs with the release in Changed: a lookup that begins after a
+  // close has returned sees the new generation.
+  if (remembered != nullptr && remembered->number == number &&
+      remembered->generation == generation_.load(std::memory_order_acquire)) {
+    if (auto session = remembered->session.lock()) return session;
+  }
   std::lock_guard lock(mutex_);
   const auto it = sessions_.find(number);
-  return it == sessions_.end() ? nullptr : it->second;
+  if (it == sessions_.end()) return nullptr;
+  // Read under the mutex, the generation matches the map as just seen.
+  if (remembered != nullptr) {
+    *remembered = {generation_.load(std::memory_order_relaxed), number, it->second};
+  }
+  return it->second;
 }
 
 std::shared_ptr<HostSession> Registry::Replace(int32_t number,
@@ -23,6 +58,7 @@ std::shared_ptr<HostSession> Registry::Replace(int32_t number,
   auto& slot = sessions_[number];
   auto old = std::move(slot);
   slot = std::move(session);
+  Changed();
   return old;
 }
 
@@ -32,6 +68,7 @@ std::shared_ptr<HostSession> Registry::Remove(int32_t number) {
   if (it == sessions_.end()) return nullptr;
   auto old = std::move(it->second);
   sessions_.erase(it);
+  Changed();
   return old;
 }
 
@@ -42,7 +79,10 @@ int32_t Registry::AddRelayLink(std::shared_ptr<HostSession> session) {
     // numbers hosts choose.
     const auto number =
         static_cast<int32_t>(TVLINK_RELAY_LINK_BASE | (next_relay_number_++ & 0x3FFFFFFF));
-    if (sessions_.emplace(number, session).second) return number;
+    if (sessions_.emplace(number, session).second) {
+      Changed();
+      return number;
+    }
   }
 }
 
@@ -52,6 +92,10 @@ std::vector<std::shared_ptr<HostSession>> Registry::All() {
   all.reserve(sessions_.size());
   for (auto& [number, session] : sessions_) all.push_back(session);
   return all;
+}
+
+void Registry::Changed() {
+  generation_.store(generation_.load(std::memory_order_relaxed) + 1, std::memory_order_release);
 }
 
 int32_t& CurrentMachine() {

@@ -2,8 +2,16 @@
 // current machine of each calling thread. The map is guarded by its own
 // mutex, held only to look up or change an entry; exchanges run outside it,
 // under the session's own mutex.
+//
+// Every exported operation looks its link up, so each thread remembers the
+// link it found last (weakly) with the registry's generation, which every
+// change of the map moves on: threads working on different links do not
+// take the one mutex for each call, a lookup after a close or a replacement
+// never finds the old link, and a remembered link never outlives its last
+// owner.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -27,7 +35,12 @@ class Registry {
   std::vector<std::shared_ptr<HostSession>> All();
 
  private:
+  // Under mutex_: the map changed.
+  void Changed();
+
   std::mutex mutex_;
+  // Changed under mutex_, read without it by remembered lookups.
+  std::atomic<uint64_t> generation_{1};
   std::unordered_map<int32_t, std::shared_ptr<HostSession>> sessions_;
   uint32_t next_relay_number_ = 0;
 };

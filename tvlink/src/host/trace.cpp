@@ -1,5 +1,6 @@
 #include "host/trace.h"
 
+#include <atomic>
 #include <mutex>
 
 namespace tvlink {
@@ -21,6 +22,11 @@ Hook& CurrentHook() {
   return hook;
 }
 
+// Whether a hook is installed, read without the mutex: every packet of every
+// link asks, and a shared mutex there makes threads on different links
+// wait for each other.
+std::atomic<bool> hook_installed{false};
+
 }  // namespace
 
 bool InstallTrace(tvlink_trace_fn fn, intptr_t context, intptr_t flags, intptr_t reserved) {
@@ -29,10 +35,12 @@ bool InstallTrace(tvlink_trace_fn fn, intptr_t context, intptr_t flags, intptr_t
   if (flags == 0) flags = TVLINK_TRACE_SENT | TVLINK_TRACE_RECEIVED;
   std::lock_guard lock(HookMutex());
   CurrentHook() = {fn, context, flags};
+  hook_installed.store(fn != nullptr, std::memory_order_release);
   return true;
 }
 
 void TracePacket(Direction direction, const PacketHeader& header) {
+  if (!hook_installed.load(std::memory_order_acquire)) return;
   Hook hook;
   {
     std::lock_guard lock(HookMutex());
