@@ -1,6 +1,7 @@
-// The user list of 1,000,000 narrow records (8 MB) read from tolva-sim over
-// loopback and every entry got, beside a plain socket moving as many bytes
-// in the same run; and one write-and-read round trip per kind of credential.
+// The user list of 1,000,000 narrow records (8 MB; 10,000 in the short
+// form) read from tolva-sim over loopback and every entry got, beside a
+// plain socket moving as many bytes in the same run; and one write-and-read
+// round trip per kind of credential.
 #include <benchmark/benchmark.h>
 #include <tolva.h>
 #include <tolvasim/terminal.h>
@@ -8,6 +9,7 @@
 #include <chrono>
 #include <vector>
 
+#include "bench_support.h"
 #include "raw_socket_peer.h"
 
 namespace {
@@ -15,10 +17,11 @@ namespace {
 using tolva_bench::RawSocketPeer;
 
 constexpr int32_t kMachine = 1;
-constexpr uint32_t kUsers = 100'000;
 constexpr uint32_t kFingersEach = 10;  // one list record per credential
-constexpr uint32_t kRecords = kUsers * kFingersEach;
 constexpr uint32_t kNarrowRecordBytes = 8;
+// 100,000 users (1,000 in the short form).
+uint32_t Users() { return bench::ShortRun() ? 1'000 : 100'000; }
+uint32_t Records() { return Users() * kFingersEach; }
 
 // A simulated terminal of a family with narrow records in one block,
 // connected as kMachine; with_list: holding the users of the list.
@@ -28,7 +31,7 @@ struct SimulatedTerminal {
     tolvasim::TerminalOptions options;
     options.state.identity.identity = *tolvasim::IdentityOf(3, 0x150, nullptr);
     if (with_list) {
-      for (uint32_t user = 1; user <= kUsers; ++user) {
+      for (uint32_t user = 1; user <= Users(); ++user) {
         auto& credentials = options.state.users.users[user].credentials;
         for (uint32_t finger = 0; finger < kFingersEach; ++finger) credentials[finger];
       }
@@ -51,7 +54,7 @@ double Seconds(std::chrono::steady_clock::duration d) {
 // raw transfer and the ratio.
 void BM_ReadMillionUserRecordsAndGetEach(benchmark::State& state) {
   SimulatedTerminal terminal(true);
-  RawSocketPeer raw(std::vector<uint8_t>(size_t{kRecords} * kNarrowRecordBytes, 0x5A));
+  RawSocketPeer raw(std::vector<uint8_t>(size_t{Records()} * kNarrowRecordBytes, 0x5A));
   std::vector<uint8_t> into(raw.Size());
   double read_total = 0, get_total = 0, raw_total = 0;
   for (auto _ : state) {
@@ -62,7 +65,7 @@ void BM_ReadMillionUserRecordsAndGetEach(benchmark::State& state) {
     int32_t p[5];
     while (_GetAllUserID(kMachine, &p[0], &p[1], &p[2], &p[3], &p[4]) == 1) ++got;
     const auto t2 = std::chrono::steady_clock::now();
-    if (got != kRecords) state.SkipWithError("entries missing");
+    if (got != Records()) state.SkipWithError("entries missing");
     if (!raw.Transfer(into)) state.SkipWithError("raw transfer failed");
     const auto t3 = std::chrono::steady_clock::now();
     read_total += Seconds(t1 - t0);
@@ -77,7 +80,7 @@ void BM_ReadMillionUserRecordsAndGetEach(benchmark::State& state) {
   state.counters["gets_ms"] = 1000 * get_total / n;
   state.counters["raw_socket_ms"] = 1000 * raw_total / n;
   state.counters["read_vs_raw"] = raw_total > 0 ? read_total / raw_total : 0;
-  state.counters["ns_per_get"] = 1e9 * get_total / n / kRecords;
+  state.counters["ns_per_get"] = 1e9 * get_total / n / Records();
 }
 BENCHMARK(BM_ReadMillionUserRecordsAndGetEach)->UseManualTime()->Unit(benchmark::kMillisecond);
 

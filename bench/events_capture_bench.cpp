@@ -11,6 +11,8 @@
 #include <random>
 #include <thread>
 
+#include "bench_support.h"
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -68,11 +70,10 @@ void Report(benchmark::State& state, const Outcome& outcome) {
   state.counters["sent_per_s"] = static_cast<double>(outcome.sent) / outcome.seconds;
 }
 
-// 50,000 frames a second for 10 seconds.
+// 50,000 frames a second for 10 seconds (half a second in the short form).
 void BM_PushedFrames(benchmark::State& state) {
-  for (auto _ : state) {
-    Report(state, Push(static_cast<double>(state.range(0)), static_cast<double>(state.range(1))));
-  }
+  const double seconds = bench::ShortRun() ? 0.5 : static_cast<double>(state.range(1));
+  for (auto _ : state) Report(state, Push(static_cast<double>(state.range(0)), seconds));
 }
 BENCHMARK(BM_PushedFrames)
     ->Args({50'000, 10})
@@ -81,15 +82,18 @@ BENCHMARK(BM_PushedFrames)
     ->UseRealTime();
 
 // Doubling the rate, 2 seconds each, until frames are lost or the sender
-// cannot keep up; the highest rate that lost none.
+// cannot keep up; the highest rate that lost none. The short form tries
+// the first rate for half a second.
 void BM_HighestLosslessRate(benchmark::State& state) {
+  const double seconds = bench::ShortRun() ? 0.5 : 2;
+  const double highest = bench::ShortRun() ? 50'000 : 3'200'000;
   for (auto _ : state) {
     double best = 0;
     double first_loss = 0;  // the rate that lost frames; 0: the sender ran out first
-    for (double rate = 50'000; rate <= 3'200'000; rate *= 2) {
-      const Outcome outcome = Push(rate, 2);
-      const bool kept_up =
-          static_cast<double>(outcome.sent) >= rate * 2 * 0.99 && outcome.seconds < 2 * 1.5;
+    for (double rate = 50'000; rate <= highest; rate *= 2) {
+      const Outcome outcome = Push(rate, seconds);
+      const bool kept_up = static_cast<double>(outcome.sent) >= rate * seconds * 0.99 &&
+                           outcome.seconds < seconds * 1.5;
       if (outcome.delivered == outcome.sent)
         best = static_cast<double>(outcome.sent) / outcome.seconds;
       if (outcome.delivered != outcome.sent) first_loss = rate;

@@ -16,7 +16,11 @@ out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 for name in tvlink_bench logs_read_bench memory_bench threads_bench enroll_bench events_capture_bench; do
   echo "== $name" >&2
-  "build/linux/bin/$name" --benchmark_repetitions="$repetitions" \
+  # Resident bytes are counted once: a second run in the same process finds
+  # the memory the first one gave back still mapped, and counts it as none.
+  runs=$repetitions
+  [ "$name" = memory_bench ] && runs=1
+  "build/linux/bin/$name" --benchmark_repetitions="$runs" \
     --benchmark_report_aggregates_only=true \
     --benchmark_out="$out/$name.json" --benchmark_out_format=json >&2
 done
@@ -42,6 +46,10 @@ def line(what, value, unit=""):
 print("\nmedians")
 line("8,000,000-byte block, TVLINK64 / raw socket",
      get("BM_Block8000000TvlinkVsRawSocket/manual_time", "ratio"), "x")
+line("  ... keyed (sealed) link / raw socket",
+     get("BM_Block8000000KeyedVsRawSocket/manual_time", "ratio"), "x")
+line("block over a pty (serial link) / raw pty bytes",
+     get("BM_BlockOverPtyVsRawPty/manual_time", "ratio"), "x")
 line("600,000-record log read / raw transfer + memcpy",
      get("BM_ReadLogVsRawPlusMemcpy/manual_time", "ratio"), "x")
 line("  ... read and every get / raw transfer + memcpy",
