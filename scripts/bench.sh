@@ -14,7 +14,8 @@ cmake --build --preset linux --target bench -j "$jobs" >&2
 
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
-for name in tvlink_bench logs_read_bench memory_bench threads_bench enroll_bench events_capture_bench; do
+for name in tvlink_bench logs_read_bench memory_bench threads_bench enroll_bench events_capture_bench \
+  xml_bench glyphlib_bench; do
   echo "== $name" >&2
   # Resident bytes are counted once: a second run in the same process finds
   # the memory the first one gave back still mapped, and counts it as none.
