@@ -8,6 +8,7 @@
 #include <mutex>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "api_fixture.h"
 
@@ -202,6 +203,56 @@ TEST(ApiTcp, AThreadThatUsedALinkNeverFindsItOnceClosedOrReplaced) {
   ASSERT_NE(OpenTcp(41, second->Port()), 0);  // ends the link it replaces
   EXPECT_TRUE(other.Run(echo)) << "the new link, not the one that ended";
   CloseMachine(41);
+}
+
+TEST(ApiTcp, ExchangesRacingClosesAndReopensNeverUseAnEndedLink) {
+  // Each caller works on its own machine while this thread closes and opens
+  // them again in turn. A call holds its link until it returns, whatever a
+  // close does meanwhile (the sanitizer builds see any use after free); a
+  // call that succeeds was answered by the link it found. Once every machine
+  // is closed, each caller, which remembers its link, finds nothing.
+  constexpr int32_t kCallers = 4;
+  constexpr int32_t kFirst = 51;
+  auto terminal = StartTcpTerminal();
+  for (int32_t m = kFirst; m < kFirst + kCallers; ++m) ASSERT_NE(OpenTcp(m, terminal->Port()), 0);
+  std::atomic<bool> closing{false};
+  std::atomic<int> wrong{0};
+  std::atomic<int> answered{0};
+  std::atomic<int> found_after_close{0};
+  std::atomic<int> stopped{0};
+  std::atomic<bool> all_closed{false};
+  std::vector<std::thread> callers;
+  for (int32_t m = kFirst; m < kFirst + kCallers; ++m) {
+    callers.emplace_back([&, m] {
+      tvlink_select_machine(m);
+      for (uint32_t i = 0; !closing.load(); ++i) {
+        uint32_t value = 0;
+        // A short time-out: a reply sent on a link closed under the call
+        // never comes.
+        if (Exchange(kEcho, i, value, 200)) {
+          ++answered;
+          if (value != i) ++wrong;
+        }
+      }
+      ++stopped;
+      while (!all_closed.load()) std::this_thread::yield();
+      uint32_t value = 0;
+      if (Exchange(kEcho, 1, value, 200)) ++found_after_close;
+    });
+  }
+  for (int round = 0; round < 200; ++round) {
+    const int32_t m = kFirst + round % kCallers;
+    CloseMachine(m);
+    OpenTcp(m, terminal->Port());
+  }
+  closing = true;
+  while (stopped.load() < kCallers) std::this_thread::yield();
+  for (int32_t m = kFirst; m < kFirst + kCallers; ++m) CloseMachine(m);
+  all_closed = true;
+  for (auto& caller : callers) caller.join();
+  EXPECT_EQ(wrong, 0);
+  EXPECT_GT(answered, 0);
+  EXPECT_EQ(found_after_close, 0);
 }
 
 TEST(ApiTcp, BlockOf8000000BytesArrivesWhole) {
