@@ -7,6 +7,7 @@
 #include <termios.h>
 #include <tolvasim/event_push.h>
 #include <tolvasim/session.h>
+#include <tvlink/address_policy.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -89,6 +90,11 @@ EventPusher::EventPusher(PushOptions options, SharedState& state)
     to.sin_port = htons(options_.port);
     if (inet_pton(AF_INET, options_.address.c_str(), &to.sin_addr) != 1) {
       throw std::runtime_error("--push-udp wants an IPv4 address, got '" + options_.address + "'");
+    }
+    // The links' allow-list holds for the datagrams too.
+    if (!tvlink::net::AddressAllowed(ntohl(to.sin_addr.s_addr))) {
+      throw std::runtime_error("--push-udp: " + options_.address +
+                               " is outside TVLINK_ALLOWED_NETWORKS");
     }
     // Not connected: a host not listening yet must not turn later sends
     // into errors.

@@ -34,6 +34,9 @@ class SimulatorPresent : public ::testing::Environment {
 [[maybe_unused]] ::testing::Environment* const kSimulatorPresent =
     ::testing::AddGlobalTestEnvironment(new SimulatorPresent);
 
+// Before any test runs, however the program was started.
+[[maybe_unused]] const bool kOnLoopback = (KeepLinksOnLoopback(), true);
+
 std::string UnixTemporaryRoot() {
   const char* chosen = std::getenv("TMPDIR");
   return chosen && chosen[0] == '/' ? chosen : "/tmp";

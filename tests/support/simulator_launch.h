@@ -41,4 +41,9 @@ std::filesystem::path Local(const std::string& unix_path);
 // also what the platform needs for that (Linux: the port pattern set).
 std::string SerialLinkPath(int number);
 
+// Sets TVLINK_ALLOWED_NETWORKS to loopback for this process and the
+// simulators it starts: whatever address a test makes, no link leaves the
+// machine.
+void KeepLinksOnLoopback();
+
 }  // namespace testing_support

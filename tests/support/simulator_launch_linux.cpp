@@ -63,4 +63,6 @@ std::string SerialLinkPath(int number) {
   return folder.Link(number);
 }
 
+void KeepLinksOnLoopback() { setenv("TVLINK_ALLOWED_NETWORKS", "loopback", 1); }
+
 }  // namespace testing_support

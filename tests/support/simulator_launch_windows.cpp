@@ -146,4 +146,6 @@ std::string SerialLinkPath(int number) {
   return WinePrefix() + "/dosdevices/com" + std::to_string(number);
 }
 
+void KeepLinksOnLoopback() { _putenv_s("TVLINK_ALLOWED_NETWORKS", "loopback"); }
+
 }  // namespace testing_support

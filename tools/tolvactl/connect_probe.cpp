@@ -16,6 +16,8 @@
 #include <cerrno>
 #endif
 
+#include <tvlink/address_policy.h>
+
 namespace tolvactl {
 namespace {
 
@@ -91,6 +93,11 @@ std::string TcpFailureWords(const std::string& host, uint16_t port) {
   address.sin_port = htons(port);
   if (inet_pton(AF_INET, host.c_str(), &address.sin_addr) != 1) {
     return "could not open a TCP link to " + where + ": not an IPv4 address";
+  }
+  // The transport refused it before connecting; so does the probe.
+  if (!tvlink::net::AddressAllowed(ntohl(address.sin_addr.s_addr))) {
+    return "could not open a TCP link to " + where +
+           ": the address is outside TVLINK_ALLOWED_NETWORKS";
   }
   switch (Connect(address)) {
     case Probe::kRefused:

@@ -1,8 +1,24 @@
 #include "api_fixture.h"
 
+#include <cstdlib>
 #include <numeric>
 
 namespace tvlink::testing {
+namespace {
+
+// Before any test runs, however the program was started: no link leaves the
+// machine, whatever address a test makes (a test that narrows the list
+// restores this afterwards).
+[[maybe_unused]] const bool kOnLoopback = [] {
+#ifdef _WIN32
+  _putenv_s("TVLINK_ALLOWED_NETWORKS", "loopback");
+#else
+  setenv("TVLINK_ALLOWED_NETWORKS", "loopback", 1);
+#endif
+  return true;
+}();
+
+}  // namespace
 
 std::vector<uint8_t> Pattern(size_t size) {
   std::vector<uint8_t> bytes(size);

@@ -1,5 +1,7 @@
 #include "link/net.h"
 
+#include <tvlink/address_policy.h>
+
 #include "link/socket_system.h"
 
 namespace tvlink::net {
@@ -86,6 +88,9 @@ bool ParseIpv4(const std::string& text, uint32_t& address) {
 
 IoStatus Connect(uint32_t address, uint16_t port, Deadline deadline, Socket& out,
                  const Waker* waker) {
+  // Refused before a socket exists: nothing leaves for an address outside
+  // TVLINK_ALLOWED_NETWORKS.
+  if (!AddressAllowed(address)) return IoStatus::kError;
   Socket s(NewSocket(SOCK_STREAM));
   if (!s.Valid()) return IoStatus::kError;
   const sockaddr_in sa = MakeAddress(address, port);

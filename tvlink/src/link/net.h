@@ -70,8 +70,10 @@ std::string FormatIpv4(uint32_t address);
 bool ParseIpv4(const std::string& text, uint32_t& address);
 
 // Connects to address:port within the deadline; kOk and a connected,
-// non-blocking socket with TCP_NODELAY, or kTimeout / kError (refused), or
-// kClosed when `waker` (if given) was woken: a listener that stops.
+// non-blocking socket with TCP_NODELAY, or kTimeout / kError (refused, also
+// an address outside TVLINK_ALLOWED_NETWORKS, before anything is sent), or
+// kClosed when `waker` (if given) was woken: a listener that stops. Every TCP
+// connect of the transport, host and terminal side, comes through here.
 IoStatus Connect(uint32_t address, uint16_t port, Deadline deadline, Socket& out,
                  const Waker* waker = nullptr);
 
