@@ -15,13 +15,20 @@
 namespace tolva {
 
 // Runs body(context) for a connected machine. An unknown machine number gives
-// `unknown` without writing anything, not even LastError.
+// `unknown` without writing anything, not even LastError. A body that throws
+// (out of memory) gives `unknown` too, with LastError 5: the operation was
+// not done, whatever step it had reached.
 template <typename Body>
 int32_t MachineCall(int32_t machine, int32_t unknown, Body&& body) noexcept {
   return Firewall(unknown, [&]() -> int32_t {
     const ContextPtr context = Registry().Lookup(machine);
     if (!context) return unknown;
-    return body(*context);
+    try {
+      return body(*context);
+    } catch (...) {
+      context->LastError = kNotDone;
+      return unknown;
+    }
   });
 }
 

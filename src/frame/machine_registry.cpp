@@ -78,7 +78,11 @@ ContextPtr MachineRegistry::Create(int32_t machine) {
   if (contexts_.count(key) != 0) return nullptr;
   ContextPtr context = MachineContext::Allocate();
   if (!context) return nullptr;
-  contexts_.emplace(key, context);
+  try {
+    contexts_.emplace(key, context);
+  } catch (...) {
+    return nullptr;  // no room for the entry: as if the context had not fitted
+  }
   return context;
 }
 

@@ -1,5 +1,6 @@
 // Over the library's own BSTR services (linux/bstr.cpp), called by their
 // hidden names.
+#include "platform/allocation_gate.h"
 #include "platform/bstr.h"
 #include "platform/com_services.h"
 
@@ -11,7 +12,7 @@ std::u16string_view BstrView(const BSTR text) {
 }
 
 BSTR BstrAllocate(std::u16string_view text) {
-  if (text.size() > UINT32_MAX / sizeof(OLECHAR)) return nullptr;
+  if (text.size() > UINT32_MAX / sizeof(OLECHAR) || !AllocationAllowed()) return nullptr;
   return com::AllocStringLen(text.data(), static_cast<uint32_t>(text.size()));
 }
 

@@ -1,6 +1,7 @@
 // Over oleaut32, where BSTR is a wchar_t* (two bytes per unit on Windows).
 #include <climits>
 
+#include "platform/allocation_gate.h"
 #include "platform/bstr.h"
 
 static_assert(sizeof(OLECHAR) == sizeof(char16_t));
@@ -13,7 +14,7 @@ std::u16string_view BstrView(const BSTR text) {
 }
 
 BSTR BstrAllocate(std::u16string_view text) {
-  if (text.size() > UINT_MAX / sizeof(OLECHAR)) return nullptr;
+  if (text.size() > UINT_MAX / sizeof(OLECHAR) || !AllocationAllowed()) return nullptr;
   return SysAllocStringLen(reinterpret_cast<const OLECHAR*>(text.data()),
                            static_cast<UINT>(text.size()));
 }

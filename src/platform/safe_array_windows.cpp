@@ -1,4 +1,5 @@
 // Over oleaut32.
+#include "platform/allocation_gate.h"
 #include "platform/safe_array.h"
 
 namespace tolva::platform {
@@ -7,11 +8,13 @@ namespace tolva::platform {
 // descriptor and data share one block: a host may re-dimension what it
 // receives.
 SAFEARRAY* ArrayCreateVector(VARTYPE vt, int32_t lower_bound, uint32_t count) {
+  if (!AllocationAllowed()) return nullptr;
   SAFEARRAYBOUND bound{count, lower_bound};
   return SafeArrayCreate(vt, 1, &bound);
 }
 
 HRESULT ArrayRedim(SAFEARRAY* array, int32_t lower_bound, uint32_t count) {
+  if (!AllocationAllowed()) return E_OUTOFMEMORY;
   SAFEARRAYBOUND bound{count, lower_bound};
   return SafeArrayRedim(array, &bound);
 }

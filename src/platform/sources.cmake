@@ -5,7 +5,7 @@
 # udp_socket are what event capture and the address lookup use: the library
 # never reaches the transport's own sockets or ports.
 tolva_sources(platform
-  settings.cpp
+  allocation_gate.cpp settings.cpp
   PER_PLATFORM bstr codepage critical_section debug_output host_lookup local_time mul_div
                peer_library safe_array screen_density serial_port sockets udp_socket
   LINUX_ONLY com_bstr com_variant com_safearray locale_code_page)

@@ -64,61 +64,74 @@ bool Exchange200(MachineContext& context, std::string request, std::vector<char>
   return true;
 }
 
+// The export's body for a connected machine.
+int32_t GeneralOperation(MachineContext& context, BSTR* xml, bool& failed) {
+  if (xml == nullptr) {
+    context.LastError = kInvalidRequest;
+    return 0;
+  }
+  std::string request = BstrBytes(*xml);
+  const NameTranslatingModel* model =
+      FindNameTranslatingModel(context.DeviceType, context.DeviceVersion);
+  UserNameRequest kind = UserNameRequest::None;
+  if (model != nullptr && !ReadUserNameRequest(request, kind)) {
+    failed = true;
+    return 0;
+  }
+  BSTR extended = nullptr;  // the request with its NameInfo: ours until the caller has it
+  if (kind == UserNameRequest::Set) {
+    const TranslationResult added = AddNameInfo(*model, request);
+    // A request without its fields is the host's, as a missing REQUEST
+    // is: reported before the last error is touched.
+    if (added == TranslationResult::FieldFailure) {
+      failed = true;
+      return 0;
+    }
+    if (added != TranslationResult::Done) {
+      context.LastError = kNotDone;
+      return 0;
+    }
+    // The request keeps its NameInfo whatever the exchange does.
+    extended = NewBstrFromBytes(request);
+    if (extended == nullptr) {
+      context.LastError = kNotDone;
+      return 0;
+    }
+    *xml = extended;
+  }
+
+  std::vector<char> received;
+  if (!Exchange200(context, request, received)) return 0;
+  const std::optional<std::string> response =
+      ResponseText(std::string_view(received.data(), received.size()),
+                   kind == UserNameRequest::Get ? model : nullptr);
+  if (!response) {
+    context.LastError = kNotDone;
+    return 0;
+  }
+  const BSTR result = NewBstrFromBytes(*response);
+  if (result == nullptr) {
+    context.LastError = kNotDone;
+    return 0;
+  }
+  // The response replaces the request this call stored: that one was
+  // never the caller's, so it is freed here.
+  if (extended != nullptr) platform::BstrFree(extended);
+  *xml = result;
+  return 1;
+}
+
 }  // namespace
 
 int32_t _GeneralOperationXML(int32_t machine, BSTR* xml) {
   return FieldExport(0, [&](bool& failed) -> int32_t {
     const ContextPtr context = Registry().Lookup(machine);
     if (!context) return 0;
-    if (xml == nullptr) {
-      context->LastError = kInvalidRequest;
+    try {
+      return GeneralOperation(*context, xml, failed);
+    } catch (...) {
+      context->LastError = kNotDone;  // out of memory, at whatever step
       return 0;
     }
-    std::string request = BstrBytes(*xml);
-    const NameTranslatingModel* model =
-        FindNameTranslatingModel(context->DeviceType, context->DeviceVersion);
-    UserNameRequest kind = UserNameRequest::None;
-    if (model != nullptr && !ReadUserNameRequest(request, kind)) {
-      failed = true;
-      return 0;
-    }
-    BSTR extended = nullptr;  // the request with its NameInfo: ours until the caller has it
-    if (kind == UserNameRequest::Set) {
-      const TranslationResult added = AddNameInfo(*model, request);
-      // A request without its fields is the host's, as a missing REQUEST
-      // is: reported before the last error is touched.
-      if (added == TranslationResult::FieldFailure) {
-        failed = true;
-        return 0;
-      }
-      if (added != TranslationResult::Done) {
-        context->LastError = kNotDone;
-        return 0;
-      }
-      // The request keeps its NameInfo whatever the exchange does.
-      extended = NewBstrFromBytes(request);
-      if (extended == nullptr) return 0;
-      *xml = extended;
-    }
-
-    std::vector<char> received;
-    if (!Exchange200(*context, request, received)) return 0;
-    const std::optional<std::string> response =
-        ResponseText(std::string_view(received.data(), received.size()),
-                     kind == UserNameRequest::Get ? model : nullptr);
-    if (!response) {
-      context->LastError = kNotDone;
-      return 0;
-    }
-    const BSTR result = NewBstrFromBytes(*response);
-    if (result == nullptr) {
-      context->LastError = kNotDone;
-      return 0;
-    }
-    // The response replaces the request this call stored: that one was
-    // never the caller's, so it is freed here.
-    if (extended != nullptr) platform::BstrFree(extended);
-    *xml = result;
-    return 1;
   });
 }

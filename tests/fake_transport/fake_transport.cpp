@@ -32,6 +32,17 @@ std::vector<RecordedCall> calls;
 std::map<int32_t, std::deque<Outcome>> script;
 std::map<int32_t, int32_t> holds;  // op: milliseconds
 int64_t failing_call = -1;         // this call (by index) fails, whatever its script
+thread_local int in_transport = 0;
+
+// Held by every transport call: the fake's lock, and the mark that what the
+// thread allocates meanwhile is the fake's own (fake_in_transport).
+struct TransportCall {
+  TransportCall() { ++in_transport; }
+  ~TransportCall() { --in_transport; }
+  TransportCall(const TransportCall&) = delete;
+  TransportCall& operator=(const TransportCall&) = delete;
+  std::lock_guard<std::mutex> lock{mutex};
+};
 
 RecordedCall& Record(int32_t op, std::initializer_list<int64_t> args) {
   RecordedCall recorded;
@@ -58,7 +69,7 @@ int64_t Address(const void* pointer) {
 }
 
 int32_t Send(int32_t op, const void* buffer, int32_t length) {
-  std::lock_guard lock(mutex);
+  const TransportCall in_call;
   RecordedCall& call = Record(op, {Address(buffer), length});
   if (buffer != nullptr && length > 0) {
     const auto* bytes = static_cast<const uint8_t*>(buffer);
@@ -69,7 +80,7 @@ int32_t Send(int32_t op, const void* buffer, int32_t length) {
 }
 
 int32_t Receive(int32_t op, void* buffer, int32_t length, int32_t timeout_ms) {
-  std::lock_guard lock(mutex);
+  const TransportCall in_call;
   Record(op, {Address(buffer), length, timeout_ms});
   const Outcome outcome = Next(op);
   if (outcome.result != 0 && buffer != nullptr && length > 0) {
@@ -86,7 +97,7 @@ int32_t Plain(int32_t op, std::initializer_list<int64_t> args) {
   int32_t result = 0;
   int32_t hold = 0;
   {
-    std::lock_guard lock(mutex);
+    const TransportCall in_call;
     Record(op, args);
     result = Next(op).result;
     if (const auto found = holds.find(op); found != holds.end()) hold = found->second;
@@ -129,6 +140,8 @@ void fake_script(int32_t op, int32_t result, uint16_t word, uint32_t value, cons
   script[op].push_back(std::move(outcome));
 }
 
+int32_t fake_in_transport(void) { return in_transport > 0 ? 1 : 0; }
+
 uint32_t fake_call_count(void) {
   std::lock_guard lock(mutex);
   return static_cast<uint32_t>(calls.size());
@@ -167,7 +180,7 @@ int32_t tvlink_open_tcp(uint32_t address, uint16_t port, int32_t link_value, int
 
 int32_t tvlink_open_p2p(uint32_t relay_address, uint16_t port, int32_t link_value,
                         uint32_t device_id, int32_t* out) {
-  std::lock_guard lock(mutex);
+  const TransportCall in_call;
   Record(kFakeOpenP2p, {relay_address, port, link_value, device_id, Address(out)});
   const Outcome outcome = Next(kFakeOpenP2p);
   if (out != nullptr) *out = static_cast<int32_t>(outcome.value);
@@ -182,7 +195,7 @@ int32_t tvlink_send_command(uint16_t code, uint16_t sub_code, uint32_t parameter
 }
 
 int32_t tvlink_receive_reply(uint16_t* word, uint32_t* value, int32_t timeout_ms) {
-  std::lock_guard lock(mutex);
+  const TransportCall in_call;
   Record(kFakeReceiveReply, {timeout_ms});
   const Outcome outcome = Next(kFakeReceiveReply);
   if (outcome.result != 0) {

@@ -62,6 +62,9 @@ FAKE_API void fake_hold(int32_t op, int32_t milliseconds);
  * clears it. */
 FAKE_API void fake_fail_call(int32_t index);
 
+/* 1 while the calling thread is inside one of the fake's transport calls:
+ * what it allocates then is the fake's, not the library's. */
+FAKE_API int32_t fake_in_transport(void);
 FAKE_API uint32_t fake_call_count(void);
 /* Copies call `index`; 0 when there is no such call. */
 FAKE_API int32_t fake_get_call(uint32_t index, FakeCall* call);

@@ -2,6 +2,8 @@
 
 #include <tolva.h>
 
+#include <array>
+#include <cstdio>
 #include <string>
 
 namespace robustness {
@@ -51,6 +53,26 @@ struct ArrayVariant : OutVariant {
     value.vt = VT_ARRAY | VT_I4;
     value.parray = SafeArrayCreateVector(VT_I4, 0, kBufferBytes / 4);
   }
+};
+
+// A general operation's request naming the machine, built without the
+// heap: the torture tests count what a call allocates as the library's.
+struct RequestText {
+  explicit RequestText(int32_t machine) {
+    std::array<char, 96> bytes{};
+    const int length = std::snprintf(bytes.data(), bytes.size(),
+                                     "<REQUEST>GetDeviceInfo</REQUEST>\r\n"
+                                     "<MachineID>%d</MachineID>\r\n",
+                                     machine);
+    std::array<OLECHAR, 96> wide{};
+    const auto count = static_cast<size_t>(length);
+    for (size_t i = 0; i < count; ++i) wide[i] = static_cast<OLECHAR>(bytes[i]);
+    text = SysAllocStringLen(wide.data(), static_cast<uint32_t>(count));
+  }
+  ~RequestText() { SysFreeString(text); }
+  RequestText(const RequestText&) = delete;
+  RequestText& operator=(const RequestText&) = delete;
+  BSTR text;
 };
 
 std::vector<ExportCall> MakeExchangeCalls() {
@@ -202,9 +224,7 @@ std::vector<ExportCall> MakeExchangeCalls() {
        }},
       {"_GeneralOperationXML", 0,
        [](int32_t m) {
-         const std::string number = std::to_string(m);
-         InText request(u"<REQUEST>GetDeviceInfo</REQUEST>\r\n<MachineID>" +
-                        std::u16string(number.begin(), number.end()) + u"</MachineID>\r\n");
+         const RequestText request(m);
          BSTR xml = request.text;
          const int32_t result = _GeneralOperationXML(m, &xml);
          if (xml != request.text) SysFreeString(xml);

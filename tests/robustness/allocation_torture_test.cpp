@@ -1,0 +1,133 @@
+// Torture over memory: every export that talks to a terminal, and each
+// connect, is run once to count the allocations it makes (operator new, the
+// BSTRs and SAFEARRAYs it hands out), then once more for each of them with
+// exactly that one failing. An export must then return its failure value
+// with last error 5 (not done), a connect 0 with no machine left, and the
+// same call must work right after. The sanitizer builds check that no path
+// leaks (LSan at exit) or touches memory it should not.
+#include <gtest/gtest.h>
+#include <tvlink.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "fake_transport/fake_fixture.h"
+#include "robustness/export_calls.h"
+#include "robustness/failing_allocator.h"
+#include "support/bstr.h"
+
+namespace {
+
+constexpr int32_t kMachine = 4;
+constexpr uint32_t kFamily8 = 0x00083600;
+
+class AllocationTortureTest : public FakeTransportTest {};
+
+int32_t CountedRun(const robustness::ExportCall& call, int64_t fail_at, int64_t* allocations) {
+  torture::Arm(fail_at);
+  const int32_t result = call.run(kMachine);
+  const int64_t counted = torture::Disarm();
+  if (allocations != nullptr) *allocations = counted;
+  return result;
+}
+
+TEST_F(AllocationTortureTest, TheHarnessFailsTheStringAnExportHandsOut) {
+  ConnectIdentified(kMachine, kFamily8);
+  BSTR serial = nullptr;
+  torture::Arm(0);
+  const int32_t result = _GetSerialNumber(kMachine, &serial);
+  const int64_t counted = torture::Disarm();
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(serial, nullptr);
+  EXPECT_EQ(counted, 1);
+  EXPECT_EQ(LastError(kMachine), TOLVA_NOT_DONE);
+}
+
+TEST_F(AllocationTortureTest, EveryFailingAllocationEndsTheExportCleanly) {
+  for (const robustness::ExportCall& call : robustness::ExchangeCalls()) {
+    ConnectIdentified(kMachine, kFamily8);
+    int64_t allocations = 0;
+    const int32_t clean_result = CountedRun(call, -1, &allocations);
+    const int32_t clean_error = LastError(kMachine);
+    for (int64_t k = 0; k < allocations; ++k) {
+      fake::Reset();
+      const std::string failed = " with allocation " + std::to_string(k) + " failing";
+      EXPECT_EQ(CountedRun(call, k, nullptr), call.failure) << call.name << failed;
+      EXPECT_EQ(LastError(kMachine), TOLVA_NOT_DONE) << call.name << failed;
+      fake::Reset();
+      EXPECT_EQ(call.run(kMachine), clean_result) << call.name << " after" << failed;
+      EXPECT_EQ(LastError(kMachine), clean_error) << call.name << " after" << failed;
+    }
+    _DisconnectAll();
+    fake::Reset();
+  }
+}
+
+// True when the last link the transport opened was not closed after.
+bool LeavesLinkOpen(const std::vector<std::string>& trace) {
+  bool open = false;
+  for (const std::string& call : trace) {
+    if (call.rfind("open_", 0) == 0) open = true;
+    if (call.rfind("close", 0) == 0) open = false;
+  }
+  return open;
+}
+
+struct ConnectCase {
+  const char* name;
+  int32_t machine;  // the number the connect gives the machine
+  // A relay link is numbered anew by each open: one left open after a
+  // failed connect is never closed. A TCP or serial link is closed by the
+  // next connect on its number, before it opens.
+  bool must_close_link;
+  std::function<void()> script;  // what the transport answers, set before each connect
+  std::function<int32_t()> connect;
+};
+
+TEST_F(AllocationTortureTest, EveryFailingAllocationLeavesNoMachine) {
+  testing_support::Bstr address(u"10.0.0.1");
+  testing_support::Bstr device(u"1A2B");
+  constexpr int32_t kRelayLink = 0x40000001;
+  const std::vector<ConnectCase> cases = {
+      {"_ConnectTcpip", kMachine, false, [] { fake::Reply(1, kFamily8); },
+       [&] { return _ConnectTcpip(kMachine, address.get(), 5005, 0); }},
+      {"_ConnectSerial", kMachine, false, [] { fake::Reply(1, kFamily8); },
+       [&] { return _ConnectSerial(kMachine, 1, 0); }},
+      {"_ConnectP2p", kRelayLink, true,
+       [] {
+         fake::Returns(kFakeOpenP2p, kRelayLink);
+         fake::Reply(1, kFamily8);
+       },
+       [&] { return _ConnectP2p(device.get(), address.get(), 7000, 0, nullptr); }},
+  };
+  for (const ConnectCase& c : cases) {
+    c.script();
+    torture::Arm(-1);
+    const int32_t clean_result = c.connect();
+    const int64_t allocations = torture::Disarm();
+    ASSERT_NE(clean_result, 0) << c.name;
+    _DisconnectAll();
+    for (int64_t k = 0; k < allocations; ++k) {
+      const std::string failed = " with allocation " + std::to_string(k) + " failing";
+      fake::Reset();
+      c.script();
+      torture::Arm(k);
+      const int32_t result = c.connect();
+      torture::Disarm();
+      EXPECT_EQ(result, 0) << c.name << failed;
+      int32_t code = 0;
+      EXPECT_EQ(_GetLastError(c.machine, &code), 0) << c.name << failed << ": a machine is left";
+      if (c.must_close_link) {
+        EXPECT_FALSE(LeavesLinkOpen(fake::Trace())) << c.name << failed;
+      }
+      fake::Reset();
+      c.script();
+      EXPECT_EQ(c.connect(), clean_result) << c.name << " after" << failed;
+      _DisconnectAll();
+    }
+    fake::Reset();
+  }
+}
+
+}  // namespace
