@@ -2,6 +2,7 @@
 
 #include "connection/address_text.h"
 #include "connection/identify_device.h"
+#include "connection/pending_machine.h"
 #include "connection/tvlink_adapter.h"
 #include "frame/export.h"
 #include "frame/last_error.h"
@@ -53,10 +54,13 @@ int32_t _ConnectP2p(BSTR* device_id, BSTR* relay_address, int32_t port, int32_t 
       TransportClose();
       return 0;
     }
+    PendingMachine pending(link);
+    pending.CloseLinkWithIt();  // numbered anew by each open: no later connect closes it
     TransportSelectMachine(link);
     context->LinkNumber = link;
     context->LastError = kSuccess;
     IdentifyDevice(*context);
+    pending.Keep();
     return link;
   });
 }

@@ -1,4 +1,5 @@
 #include "connection/identify_device.h"
+#include "connection/pending_machine.h"
 #include "connection/tvlink_adapter.h"
 #include "events/capture_settings.h"
 #include "frame/export.h"
@@ -13,21 +14,19 @@ int32_t _ConnectSerial(int32_t machine, int32_t port, int32_t link_value) {
     if (CaptureHoldsSerialPort(port)) return 0;
     const ContextPtr context = Registry().Create(machine);
     if (!context) return 0;
+    PendingMachine pending(machine);
     context->LastError = kNotDone;
     TransportSelectMachine(machine);
     TransportClose();
     const int32_t opened =
         port != 0 ? TransportOpenSerial(port, link_value) : TransportOpenDefaultLink();
-    if (opened == 0) {
-      Registry().Release(machine);
-      return 0;
-    }
+    if (opened == 0) return 0;
     context->LinkNumber = machine;
     context->LastError = kSuccess;
     const int32_t identified = IdentifyDevice(*context);
     // A serial line that does not answer is no terminal. The link stays
     // open: the next connect on this number closes it first.
-    if (identified == 0) Registry().Release(machine);
+    if (identified != 0) pending.Keep();
     return identified;
   });
 }

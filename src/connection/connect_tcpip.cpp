@@ -1,5 +1,6 @@
 #include "connection/address_text.h"
 #include "connection/identify_device.h"
+#include "connection/pending_machine.h"
 #include "connection/tvlink_adapter.h"
 #include "frame/export.h"
 #include "frame/last_error.h"
@@ -19,19 +20,18 @@ int32_t _ConnectTcpip(int32_t machine, BSTR* address, int32_t port, int32_t link
     if (!number) return 0;
     const ContextPtr context = Registry().Create(machine);
     if (!context) return 0;
+    PendingMachine pending(machine);
     context->LastError = kNotDone;
     TransportSelectMachine(machine);
     TransportClose();
     const int32_t opened = TransportOpenTcp(*number, static_cast<uint16_t>(port), link_value);
-    if (opened == 0) {
-      Registry().Release(machine);
-      return 0;
-    }
+    if (opened == 0) return 0;
     context->LinkNumber = machine;
     context->LastError = kSuccess;
     // The link is up whatever identification gives; an unidentified terminal
     // is served by the baseline variant of every command.
     IdentifyDevice(*context);
+    pending.Keep();
     return opened;
   });
 }
