@@ -4,14 +4,18 @@
 // failure value and last error 2, a failed receive with 3 (a failed select
 // or close changes nothing the export relies on), and the export must work
 // again right after. The sanitizer builds check that no path leaks or
-// touches memory it should not.
+// touches memory it should not. The connects go through the same, each
+// transport call of the open and the identification failing in turn.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "fake_transport/fake_fixture.h"
 #include "robustness/export_calls.h"
+#include "support/bstr.h"
+#include "support/last_error.h"
 
 namespace {
 
@@ -55,6 +59,81 @@ TEST_F(TransportTortureTest, EveryFailingCallEndsTheExportCleanly) {
     _DisconnectAll();
     fake::Reset();
   }
+}
+
+// True when the last link the transport opened was not closed after.
+bool LeavesLinkOpen(const std::vector<std::string>& trace) {
+  bool open = false;
+  for (const std::string& call : trace) {
+    if (call.rfind("open_", 0) == 0) open = true;
+    if (call.rfind("close", 0) == 0) open = false;
+  }
+  return open;
+}
+
+// A connect either gives a machine that answers or none at all: a failed
+// open gives 0; a failed identification gives 0 with no machine on a serial
+// line, and a link served by the baseline commands over TCP and the relay. A
+// relay link that gives no machine is closed again.
+TEST_F(TransportTortureTest, EveryFailingCallLeavesAMachineOrNone) {
+  struct ConnectCase {
+    const char* name;
+    int32_t machine;  // the number the connect gives the machine
+    bool must_close_link;
+    std::function<void()> script;  // what the transport answers, set before each connect
+    std::function<int32_t()> connect;
+  };
+  testing_support::Bstr address(u"10.0.0.1");
+  testing_support::Bstr device(u"1A2B");
+  constexpr int32_t kRelayLink = 0x40000001;
+  const std::vector<ConnectCase> cases = {
+      {"_ConnectTcpip", kMachine, false, [] { fake::Reply(1, kFamily8); },
+       [&] { return _ConnectTcpip(kMachine, address.get(), 5005, 0); }},
+      {"_ConnectSerial", kMachine, false, [] { fake::Reply(1, kFamily8); },
+       [&] { return _ConnectSerial(kMachine, 1, 0); }},
+      {"_ConnectP2p", kRelayLink, true,
+       [] {
+         fake::Returns(kFakeOpenP2p, kRelayLink);
+         fake::Reply(1, kFamily8);
+       },
+       [&] { return _ConnectP2p(device.get(), address.get(), 7000, 0, nullptr); }},
+  };
+  for (const ConnectCase& c : cases) {
+    fake::Reset();
+    c.script();
+    const int32_t clean_result = c.connect();
+    const std::vector<std::string> clean_trace = fake::Trace();
+    ASSERT_NE(clean_result, 0) << c.name;
+    _DisconnectAll();
+    for (size_t k = 0; k < clean_trace.size(); ++k) {
+      const std::string failed = " with " + clean_trace[k] + " failing";
+      fake::Reset();
+      c.script();
+      fake_fail_call(static_cast<int32_t>(k));
+      const int32_t result = c.connect();
+      const std::vector<std::string> trace = fake::Trace();
+      const bool known = testing_support::Known(c.machine);
+      const bool open_failed = clean_trace[k].rfind("open_", 0) == 0;
+      if (open_failed) {
+        EXPECT_EQ(result, 0) << c.name << failed;
+      }
+      if (result == 0) {
+        EXPECT_FALSE(known) << c.name << failed << ": a machine is left";
+        if (c.must_close_link && !open_failed) {
+          EXPECT_FALSE(LeavesLinkOpen(trace)) << c.name << failed;
+        }
+      } else {
+        EXPECT_EQ(result, clean_result) << c.name << failed;
+        EXPECT_TRUE(known) << c.name << failed << ": connected, but no machine";
+      }
+      _DisconnectAll();
+      fake::Reset();
+      c.script();
+      EXPECT_EQ(c.connect(), clean_result) << c.name << " after" << failed;
+      _DisconnectAll();
+    }
+  }
+  fake::Reset();
 }
 
 }  // namespace
