@@ -2,7 +2,6 @@
 # the preset built it. Each runs from its kept corpus (corpus/<name>/) for a
 # bounded time as a test of the preset; a dictionary (<name>.dict) is used
 # where the input has keywords.
-set(TOLVA_FUZZ_SECONDS 10 CACHE STRING "Seconds each fuzz target runs in the tests")
 
 function(tolva_fuzz_program name)
   cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "SOURCES;LIBRARIES")
@@ -11,15 +10,9 @@ function(tolva_fuzz_program name)
   target_link_libraries(${name} PRIVATE ${arg_LIBRARIES})
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   tolva_warnings(${name})
-  set(dictionary "")
-  if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${name}.dict)
-    set(dictionary ${CMAKE_CURRENT_SOURCE_DIR}/${name}.dict)
-  endif()
-  add_test(NAME ${name}
-    COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=1
-            ${CMAKE_CURRENT_SOURCE_DIR}/run_fuzz.sh $<TARGET_FILE:${name}>
-            ${CMAKE_CURRENT_SOURCE_DIR}/corpus/${name} ${TOLVA_FUZZ_SECONDS} ${dictionary})
-  set_tests_properties(${name} PROPERTIES TIMEOUT 120)
+  tolva_fuzz_test(NAME ${name} PROGRAM $<TARGET_FILE:${name}>
+                  CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/corpus/${name}
+                  DICTIONARY ${CMAKE_CURRENT_SOURCE_DIR}/${name}.dict)
 endfunction()
 
 # The library against a terminal the fuzzer plays, over a transport that
