@@ -179,11 +179,11 @@ TOLVA_API int32_t _SetDoorStatus(int32_t machine, int32_t state);
  * line 1, and 24 on families 8, 10, 11 and family 3 above version 0x105
  * (12 below). _GetBellTime writes the table only when it returns 1; the bell
  * parameter is written when the reply arrives. _SetBellTime checks the
- * parameter's range, every hour (0..23) and minute (0..59) and, on the
- * families with 24 records, that active bells (flag not 0) lie at least
- * parameter * 800 / 1000 + 1 seconds apart (integer division, times to the
- * minute); a failed check gives last error 4 and nothing is sent. See
- * docs/commands.md. */
+ * parameter's range, every hour (0..23) and minute (0..59) and, on families
+ * 3, 8, 10 and 11 (with 12 records or 24 alike), that active bells (flag not
+ * 0) lie at least parameter * 800 / 1000 + 1 seconds apart (integer
+ * division, times to the minute); a failed check gives last error 4 and
+ * nothing is sent. See docs/commands.md. */
 TOLVA_API int32_t _GetBellTime(int32_t machine, int32_t* bell_parameter, void* bell_table);
 TOLVA_API int32_t _SetBellTime(int32_t machine, int32_t bell_parameter, void* bell_table);
 
