@@ -15,7 +15,9 @@
 #include "fake_transport/fake_fixture.h"
 #include "robustness/export_calls.h"
 #include "robustness/failing_allocator.h"
+#include "robustness/record_reads.h"
 #include "support/bstr.h"
+#include "support/last_error.h"
 
 namespace {
 
@@ -44,21 +46,42 @@ TEST_F(AllocationTortureTest, TheHarnessFailsTheStringAnExportHandsOut) {
   EXPECT_EQ(LastError(kMachine), TOLVA_NOT_DONE);
 }
 
+// Counts call's allocations in one run, then runs it once for each with
+// that one failing; script (when given) queues the terminal's answers
+// before each run.
+void TortureEachAllocation(const robustness::ExportCall& call,
+                           const std::function<void()>& script) {
+  const auto answer = [&] {
+    if (script) script();
+  };
+  answer();
+  int64_t allocations = 0;
+  const int32_t clean_result = CountedRun(call, -1, &allocations);
+  const int32_t clean_error = testing_support::LastError(kMachine);
+  for (int64_t k = 0; k < allocations; ++k) {
+    fake::Reset();
+    answer();
+    const std::string failed = " with allocation " + std::to_string(k) + " failing";
+    EXPECT_EQ(CountedRun(call, k, nullptr), call.failure) << call.name << failed;
+    EXPECT_EQ(testing_support::LastError(kMachine), TOLVA_NOT_DONE) << call.name << failed;
+    fake::Reset();
+    answer();
+    EXPECT_EQ(call.run(kMachine), clean_result) << call.name << " after" << failed;
+    EXPECT_EQ(testing_support::LastError(kMachine), clean_error) << call.name << " after" << failed;
+  }
+}
+
 TEST_F(AllocationTortureTest, EveryFailingAllocationEndsTheExportCleanly) {
   for (const robustness::ExportCall& call : robustness::ExchangeCalls()) {
     ConnectIdentified(kMachine, kFamily8);
-    int64_t allocations = 0;
-    const int32_t clean_result = CountedRun(call, -1, &allocations);
-    const int32_t clean_error = LastError(kMachine);
-    for (int64_t k = 0; k < allocations; ++k) {
-      fake::Reset();
-      const std::string failed = " with allocation " + std::to_string(k) + " failing";
-      EXPECT_EQ(CountedRun(call, k, nullptr), call.failure) << call.name << failed;
-      EXPECT_EQ(LastError(kMachine), TOLVA_NOT_DONE) << call.name << failed;
-      fake::Reset();
-      EXPECT_EQ(call.run(kMachine), clean_result) << call.name << " after" << failed;
-      EXPECT_EQ(LastError(kMachine), clean_error) << call.name << " after" << failed;
-    }
+    TortureEachAllocation(call, nullptr);
+    _DisconnectAll();
+    fake::Reset();
+  }
+  // The reads once more with records to bring.
+  for (const robustness::ScriptedCall& read : robustness::RecordReads()) {
+    ConnectIdentified(kMachine, kFamily8);
+    TortureEachAllocation(read.call, read.script);
     _DisconnectAll();
     fake::Reset();
   }

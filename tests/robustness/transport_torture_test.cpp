@@ -5,7 +5,8 @@
 // or close changes nothing the export relies on), and the export must work
 // again right after. The sanitizer builds check that no path leaks or
 // touches memory it should not. The connects go through the same, each
-// transport call of the open and the identification failing in turn.
+// transport call of the open and the identification failing in turn. The
+// reads run again with records to bring, so that their blocks fail too.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -14,6 +15,7 @@
 
 #include "fake_transport/fake_fixture.h"
 #include "robustness/export_calls.h"
+#include "robustness/record_reads.h"
 #include "support/bstr.h"
 #include "support/last_error.h"
 
@@ -32,30 +34,60 @@ int32_t ExpectedLastError(const std::string& call) {
 
 class TransportTortureTest : public FakeTransportTest {};
 
+// Runs call once to trace it, then once for each traced call with that one
+// failing; script (when given) queues the terminal's answers before each run.
+void TortureEachCall(const robustness::ExportCall& call, const std::function<void()>& script,
+                     bool must_receive_a_block) {
+  const auto answer = [&] {
+    if (script) script();
+  };
+  answer();
+  const int32_t clean_result = call.run(kMachine);
+  const int32_t clean_error = testing_support::LastError(kMachine);
+  const std::vector<std::string> clean_trace = fake::Trace();
+  if (must_receive_a_block) {
+    EXPECT_EQ(clean_error, TOLVA_OK) << call.name;
+    EXPECT_NE(fake::Join(clean_trace).find("receive_block"), std::string::npos) << call.name;
+  }
+  for (size_t k = 0; k < clean_trace.size(); ++k) {
+    fake::Reset();
+    answer();
+    fake_fail_call(static_cast<int32_t>(k));
+    const int32_t result = call.run(kMachine);
+    const std::string failed = clean_trace[k];
+    const int32_t expected = ExpectedLastError(failed);
+    if (expected < 0) {
+      EXPECT_EQ(result, clean_result) << call.name << " with " << failed << " failing";
+    } else {
+      EXPECT_EQ(result, call.failure) << call.name << " with " << failed << " failing";
+      EXPECT_EQ(testing_support::LastError(kMachine), expected)
+          << call.name << " with " << failed << " failing";
+      // Nothing after the failed call: an export stops at its first failure.
+      EXPECT_EQ(fake::Trace().size(), k + 1) << call.name << " with " << failed << " failing";
+    }
+    fake::Reset();
+    answer();
+    EXPECT_EQ(call.run(kMachine), clean_result) << call.name << " after " << failed;
+    EXPECT_EQ(testing_support::LastError(kMachine), clean_error)
+        << call.name << " after " << failed;
+  }
+}
+
 TEST_F(TransportTortureTest, EveryFailingCallEndsTheExportCleanly) {
   for (const robustness::ExportCall& call : robustness::ExchangeCalls()) {
     ConnectIdentified(kMachine, kFamily8);
-    const int32_t clean_result = call.run(kMachine);
-    const int32_t clean_error = LastError(kMachine);
-    const std::vector<std::string> clean_trace = fake::Trace();
-    for (size_t k = 0; k < clean_trace.size(); ++k) {
-      fake::Reset();
-      fake_fail_call(static_cast<int32_t>(k));
-      const int32_t result = call.run(kMachine);
-      const std::string failed = clean_trace[k];
-      const int32_t expected = ExpectedLastError(failed);
-      if (expected < 0) {
-        EXPECT_EQ(result, clean_result) << call.name << " with " << failed << " failing";
-      } else {
-        EXPECT_EQ(result, call.failure) << call.name << " with " << failed << " failing";
-        EXPECT_EQ(LastError(kMachine), expected) << call.name << " with " << failed << " failing";
-        // Nothing after the failed call: an export stops at its first failure.
-        EXPECT_EQ(fake::Trace().size(), k + 1) << call.name << " with " << failed << " failing";
-      }
-      fake::Reset();
-      EXPECT_EQ(call.run(kMachine), clean_result) << call.name << " after " << failed;
-      EXPECT_EQ(LastError(kMachine), clean_error) << call.name << " after " << failed;
-    }
+    TortureEachCall(call, nullptr, false);
+    _DisconnectAll();
+    fake::Reset();
+  }
+}
+
+// The reads once more with records to bring, so that a block (or a count
+// before it) fails too.
+TEST_F(TransportTortureTest, EveryFailingCallEndsAReadWithRecordsCleanly) {
+  for (const robustness::ScriptedCall& read : robustness::RecordReads()) {
+    ConnectIdentified(kMachine, kFamily8);
+    TortureEachCall(read.call, read.script, true);
     _DisconnectAll();
     fake::Reset();
   }
