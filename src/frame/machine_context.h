@@ -63,10 +63,10 @@ struct MachineContext {
   LogList SuperLog;
   GeneralLogList GeneralLog;
   UserIdList UserIds;
-  int32_t LinkNumber = 0;
-  // Atomic because a host's mistake must not become undefined behaviour: a
-  // _Disconnect while another thread's exchange on the same machine runs
-  // writes it from both threads.
+  // Both atomic because a host's mistake must not become undefined
+  // behaviour: a _Disconnect while another thread's exchange or connect on
+  // the same machine runs writes them from both threads.
+  std::atomic<int32_t> LinkNumber = 0;
   std::atomic<int32_t> LastError = 0;
   int32_t ManipulationCodeMap[kManipulationCodeCount];
 };
