@@ -40,7 +40,8 @@ void RunDecoderInput(std::span<const uint8_t> input) {
         NextItem(input, at, bytes);
         // Ask for more than is written, as a read does.
         const auto area = decoder.WriteArea(std::max(bytes.size(), decoder.Wanted()));
-        std::memcpy(area.data(), bytes.data(), bytes.size());
+        // An empty item has no bytes to copy (and may have no storage).
+        if (!bytes.empty()) std::memcpy(area.data(), bytes.data(), bytes.size());
         decoder.Commit(bytes.size());
         break;
       }

@@ -286,5 +286,39 @@ TEST(BlockReceive, ReadBufferStaysSmallAndGivesALargePacketBack) {
   EXPECT_EQ(decoder.Next(packet), PacketDecoder::Result::kNeedMore);
 }
 
+// A segment's bytes read straight into the destination up to the end of
+// what was buffered, then a read that times out before the CRC: the channel
+// gives the large buffer back with nothing in it, and the next read must
+// still get a buffer of its own (not one past a released one).
+TEST(BlockReceive, BufferGivenBackBetweenASegmentAndItsCrcServesTheNextRead) {
+  PacketDecoder decoder;
+  Packet packet;
+  decoder.Append(PacketBytes(0x03, 0, 1, std::vector<uint8_t>(60000, 9)));
+  ASSERT_EQ(decoder.Next(packet), PacketDecoder::Result::kPacket);
+  const std::vector<uint8_t> bytes(100, 5);
+  const std::vector<uint8_t> segment = Segment(2, 100, 0, bytes, true);
+  const size_t trailer_at = segment.size() - 4;
+  const size_t buffered = 16 + 8 + 50;  // header, segment header, half the bytes
+  decoder.Append(std::span(segment).first(buffered));
+  std::vector<uint8_t> destination(100);
+  PacketDecoder::Direct direct;
+  ASSERT_TRUE(decoder.BeginDirect(2, destination, 0, direct));
+  EXPECT_EQ(direct.moved, 50u);
+  decoder.Trim();
+  EXPECT_EQ(decoder.Capacity(), 0u);
+  // The rest of the bytes arrive in the destination, then the CRC.
+  std::copy(segment.begin() + static_cast<ptrdiff_t>(buffered),
+            segment.begin() + static_cast<ptrdiff_t>(trailer_at), destination.begin() + 50);
+  const auto area = decoder.WriteArea(decoder.Wanted());
+  ASSERT_GE(area.size(), 4u);
+  EXPECT_LE(area.size(), 4096u);
+  std::copy_n(segment.begin() + static_cast<ptrdiff_t>(trailer_at), 4, area.begin());
+  decoder.Commit(4);
+  uint32_t crc = 0;
+  ASSERT_TRUE(decoder.TakeTrailer(crc));
+  EXPECT_EQ(crc, Crc32c(std::span(segment).first(trailer_at)));
+  EXPECT_EQ(destination, bytes);
+}
+
 }  // namespace
 }  // namespace tvlink

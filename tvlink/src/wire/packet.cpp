@@ -114,6 +114,9 @@ void PacketDecoder::Trim() {
   if (begin_ != end_ || capacity_ <= kSmallRead) return;
   buffer_.reset();
   capacity_ = 0;
+  // Nothing is buffered, but a direct segment or a dropped byte can leave
+  // both positions past 0: they would point beyond the new buffer.
+  begin_ = end_ = 0;
 }
 
 PacketDecoder::Result PacketDecoder::Front(PacketHeader& header) {
