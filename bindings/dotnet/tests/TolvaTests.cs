@@ -405,6 +405,9 @@ static class Tests
 
     static int Main()
     {
+        // The transport refuses every address outside loopback, whatever
+        // address text a case makes (docs/transport.md).
+        Environment.SetEnvironmentVariable("TVLINK_ALLOWED_NETWORKS", "loopback");
         List<KeyValuePair<string, Action>> cases = new List<KeyValuePair<string, Action>>
         {
             new KeyValuePair<string, Action>("every export is declared", EveryExportIsDeclared),

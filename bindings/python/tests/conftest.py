@@ -19,6 +19,9 @@ import tolva
 REPO = pathlib.Path(__file__).resolve().parents[3]
 BIN = pathlib.Path(os.environ.get("TOLVA_BIN", REPO / "build" / "linux" / "bin"))
 READY_WAIT_S = 15.0
+# The transport refuses every address outside loopback (docs/transport.md),
+# whatever address text a test makes; read at each connect.
+os.environ["TVLINK_ALLOWED_NETWORKS"] = "loopback"
 LIFETIME_S = "300"  # a child whose test run vanished ends by itself
 
 
