@@ -35,17 +35,19 @@ int32_t DecodeInteger(std::string_view value) {
   while (at < value.size() && IsSpace(value[at])) ++at;
   bool negative = false;
   if (at < value.size() && (value[at] == '+' || value[at] == '-')) negative = value[at++] == '-';
-  // Nineteen digits at most: the magnitude fits in 64 bits.
-  int64_t magnitude = 0;
+  // Nineteen digits at most: the magnitude fits in 64 unsigned bits (not
+  // always in 64 signed ones).
+  uint64_t magnitude = 0;
   for (; at < value.size() && value[at] >= '0' && value[at] <= '9'; ++at) {
-    magnitude = magnitude * 10 + (value[at] - '0');
+    magnitude = magnitude * 10 + static_cast<uint64_t>(value[at] - '0');
   }
-  const int64_t signed_value = negative ? -magnitude : magnitude;
-  if (signed_value > std::numeric_limits<int32_t>::max())
-    return std::numeric_limits<int32_t>::max();
-  if (signed_value < std::numeric_limits<int32_t>::min())
-    return std::numeric_limits<int32_t>::min();
-  return static_cast<int32_t>(signed_value);
+  constexpr uint64_t kMaxPositive = std::numeric_limits<int32_t>::max();
+  if (negative) {
+    if (magnitude > kMaxPositive + 1) return std::numeric_limits<int32_t>::min();
+    return static_cast<int32_t>(-static_cast<int64_t>(magnitude));
+  }
+  if (magnitude > kMaxPositive) return std::numeric_limits<int32_t>::max();
+  return static_cast<int32_t>(magnitude);
 }
 
 bool EncodeString(ElementWriter& writer, std::string_view bytes) {

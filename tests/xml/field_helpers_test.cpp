@@ -169,6 +169,9 @@ TEST(FieldReadersTest, IntegersCountTheirFirstNineteenBytes) {
       {"-2147483648", INT32_MIN},
       {"99999999999", INT32_MAX},
       {"-99999999999", INT32_MIN},
+      {"9999999999999999999", INT32_MAX},  // nineteen digits: beyond 64 signed bits
+      {"-9999999999999999999", INT32_MIN},
+      {"99999999999999999999", INT32_MAX},
       {"0000000000000000012", 12},   // nineteen bytes: all count
       {"00000000000000000123", 12},  // the twentieth byte does not
   };
