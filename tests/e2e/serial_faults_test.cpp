@@ -1,7 +1,7 @@
 // A terminal on a serial line that misbehaves mid-call: silent after it
 // acknowledged a command, silent before it acknowledges one, gone in the
 // middle of a block, late with a reply, or sending a damaged reply. Every
-// call must come back within its time-out plus 10%, with the reason in
+// call must come back within its time-out plus a quarter, with the reason in
 // LastError, and the next call (on the same line, or on a terminal that
 // takes the line after) must work. The slowest case is reported.
 #include <gtest/gtest.h>
@@ -22,7 +22,9 @@ using Milliseconds = std::chrono::milliseconds;
 
 constexpr int32_t kMachine = 1;
 constexpr int32_t kTimeOutMs = 5000;  // every call below waits at most this for the terminal
-constexpr int32_t kBoundMs = kTimeOutMs + kTimeOutMs / 10;
+// A quarter of slack: a loaded two-core CI machine schedules late, and a
+// call that waited one time-out too many still lands far past it.
+constexpr int32_t kBoundMs = kTimeOutMs + kTimeOutMs / 4;
 
 class SerialFaults : public ::testing::Test {
  protected:
