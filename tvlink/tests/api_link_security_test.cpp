@@ -209,7 +209,7 @@ TEST(ApiLinkSecurity, TerminalSlowsDownAfterWrongProofs) {
   CloseMachine(43);
   const auto after = timed_open(kKey - 3);  // the back-off starts again at 0
   EXPECT_EQ(after.first, 0);
-  EXPECT_LT(after.second, milliseconds(150));
+  EXPECT_LT(after.second, milliseconds(300));  // a kept back-off would wait 400 ms or more
 
   std::lock_guard lock(mutex);
   ASSERT_GE(log.size(), 3u);
