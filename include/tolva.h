@@ -588,6 +588,23 @@ TOLVA_API int32_t _GetMachineIP(BSTR prefix, int32_t machine, BSTR* address);
  * leaves the last-error code as it was. */
 TOLVA_API int32_t TolvaGetMachineIdentity(int32_t machine, int32_t* family, int32_t* version);
 
+/* The bytes of the bulk record area a log read fills. */
+#define TOLVA_BULK_AREA_BYTES 8000000
+
+/* What the terminal announced for the machine's running or last log read:
+ * *records receives the number of records it said would follow (0 until it
+ * said so, and when the read ended before that), *record_size the bytes each
+ * takes in that read. A read whose records would not fit the bulk area
+ * (records x record_size above TOLVA_BULK_AREA_BYTES) fails with last error
+ * 3 before any arrive; this tells the host why, and how many there were.
+ * During a read it may be called from the transport's trace hook, which runs
+ * on the reading thread: records done are the block bytes so far divided by
+ * record_size. Returns 1; 0 when the machine number has no connection or
+ * either pointer is null (nothing is written then). Sends nothing and leaves
+ * the last-error code as it was. */
+TOLVA_API int32_t TolvaGetLogAnnouncement(int32_t machine, uint32_t* records,
+                                          uint32_t* record_size);
+
 /* What the running or last capture counted; received = delivered plus every
  * kind dropped. */
 typedef struct TolvaEventCounts {

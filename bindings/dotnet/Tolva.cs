@@ -173,6 +173,7 @@ namespace Tolva
         // ---- Extensions of ours
         [DllImport(Library, CallingConvention = Cdecl)] public static extern int TolvaGetMachineIdentity(int machine, out int family, out int version);
         [DllImport(Library, CallingConvention = Cdecl)] public static extern int TolvaGetEventCounts(out EventCounts counts);
+        [DllImport(Library, CallingConvention = Cdecl)] public static extern int TolvaGetLogAnnouncement(int machine, out uint records, out uint recordSize);
         /// <summary>Linux only: the status the last tagged-text reader left on this thread.</summary>
         [DllImport(Library, CallingConvention = Cdecl)] public static extern uint TolvaXmlFieldStatus();
     }

@@ -41,6 +41,16 @@ struct UserIdList {
   int32_t Owner = 0;
 };
 
+// What the terminal announced for the machine's running or last log read:
+// the records it said would follow and the bytes each takes. A host reads it
+// (TolvaGetLogAnnouncement) to show progress while the block arrives, or to
+// say why a read whose records would not fit the bulk area was refused.
+// Atomic for the same reason as LastError.
+struct LogAnnouncement {
+  std::atomic<uint32_t> Records = 0;
+  std::atomic<uint32_t> RecordSize = 0;
+};
+
 struct MachineContext {
   MachineContext();
   MachineContext(const MachineContext&) = delete;
@@ -68,6 +78,7 @@ struct MachineContext {
   // the same machine runs writes them from both threads.
   std::atomic<int32_t> LinkNumber = 0;
   std::atomic<int32_t> LastError = 0;
+  LogAnnouncement Announced;
   int32_t ManipulationCodeMap[kManipulationCodeCount];
 };
 

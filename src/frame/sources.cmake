@@ -5,6 +5,7 @@ tolva_sources(frame
   get_last_error.cpp
   library_state.cpp
   machine_context.cpp
+  log_announcement.cpp
   machine_identity.cpp
   machine_registry.cpp
   PER_PLATFORM library_load)

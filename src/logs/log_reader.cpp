@@ -54,6 +54,8 @@ class LogRead {
         variant_(kind == LogKind::General ? LogDispatchTable()[row_].General.Read
                                           : LogDispatchTable()[row_].Super.Read) {
     list_.Machine = machine;
+    context_.Announced.Records = 0;
+    context_.Announced.RecordSize = variant_.RecordSize;
   }
 
   int32_t NewOrAll(bool new_only) {
@@ -130,6 +132,7 @@ class LogRead {
   // Receives the n records the terminal announced into the area, refusing
   // announcements that would not fit before a byte of them arrives.
   bool ReceiveRecords(uint32_t n, bool two_blocks) {
+    context_.Announced.Records = n;
     if (!FitsBulkArea(n, variant_.RecordSize)) return Refuse();
     if (!two_blocks) return ReceiveInto(0, n);
     uint8_t counts[8];

@@ -51,6 +51,14 @@ int main(void) {
     printf("an unknown machine has no identity and nothing is written\n");
     return 1;
   }
+  {
+    uint32_t records = 7, size = 7;
+    if (TolvaGetLogAnnouncement(12345, &records, &size) != 0 || records != 7 || size != 7 ||
+        TOLVA_BULK_AREA_BYTES != 8000000) {
+      printf("an unknown machine has no log announcement and nothing is written\n");
+      return 1;
+    }
+  }
   if (CheckErrorWords() != 0) return 1;
   {
     /* Event capture from C: a mode no capture has is refused; a stop with

@@ -410,5 +410,30 @@ TEST_F(LogsE2e, ExtendedVerifyEncodingByHand) {
   EXPECT_EQ(got.p, (std::array<int32_t, 10>{-1, 99999999, 77, 131862, 2024, 2, 29, 13, 45, 30}));
 }
 
+// The host learns what the terminal announced: the count and record size of
+// a read that arrived, and of one refused because it would not fit the
+// 8,000,000-byte area (family 8 version 2: 12-byte records, 666,666 fit).
+TEST_F(LogsE2e, TheAnnouncedCountIsToldAlsoWhenTheAreaCannotTakeIt) {
+  Connect(Device{8, 2}, Generated(700'000, 40, 3, false));
+  uint32_t records = 1, size = 1;
+  ASSERT_EQ(TolvaGetLogAnnouncement(kMachine, &records, &size), 1);
+  EXPECT_EQ(records, 0u) << "nothing announced before a read";
+
+  ASSERT_EQ(_ReadAllSLogData(kMachine), 1);
+  ASSERT_EQ(TolvaGetLogAnnouncement(kMachine, &records, &size), 1);
+  EXPECT_EQ(records, 40u);
+  EXPECT_EQ(size, 16u);
+
+  EXPECT_EQ(_ReadAllGLogData(kMachine), 0);
+  EXPECT_EQ(LastError(kMachine), 3);
+  ASSERT_EQ(TolvaGetLogAnnouncement(kMachine, &records, &size), 1);
+  EXPECT_EQ(records, 700'000u);
+  EXPECT_EQ(size, 12u);
+  EXPECT_GT(uint64_t{records} * size, uint64_t{TOLVA_BULK_AREA_BYTES});
+
+  EXPECT_EQ(TolvaGetLogAnnouncement(kMachine, nullptr, &size), 0);
+  EXPECT_EQ(TolvaGetLogAnnouncement(kMachine + 1, &records, &size), 0);
+}
+
 }  // namespace
 }  // namespace e2e

@@ -269,6 +269,11 @@ std::vector<ExportCall> MakeLocalCalls() {
          int32_t family = 0, version = 0;
          return TolvaGetMachineIdentity(m, &family, &version);
        }},
+      {"TolvaGetLogAnnouncement", 0,
+       [](int32_t m) {
+         uint32_t records = 0, size = 0;
+         return TolvaGetLogAnnouncement(m, &records, &size);
+       }},
   };
 }
 

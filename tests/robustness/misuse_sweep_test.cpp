@@ -109,6 +109,9 @@ std::vector<Misuse> AdministrationCases() {
   Add(
       c, "TolvaGetMachineIdentity null",
       [](int32_t m) { return TolvaGetMachineIdentity(m, nullptr, nullptr); }, 0, kUntouched);
+  Add(
+      c, "TolvaGetLogAnnouncement null",
+      [](int32_t m) { return TolvaGetLogAnnouncement(m, nullptr, nullptr); }, 0, kUntouched);
 
   AddEach(c, "_GetDeviceStatus kind", Outside(1, 13), [](int32_t m, int32_t kind) {
     int32_t v = 0;

@@ -3,6 +3,7 @@
 #include <tolva.h>
 #include <tvlink.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -41,6 +42,11 @@ constexpr size_t kLineWidth = 72;
 
 }  // namespace
 
+Progress::Progress(int32_t log_machine) : Progress() {
+  log_read_ = true;
+  log_machine_ = log_machine;
+}
+
 Progress::Progress() : start_(std::chrono::steady_clock::now()) {
   active_ = TOLVACTL_ISATTY(TOLVACTL_FILENO(stderr)) != 0;
   if (!active_) return;
@@ -62,6 +68,14 @@ void Progress::OnPacket(intptr_t context, int32_t direction, int32_t kind, uint3
   auto* self = reinterpret_cast<Progress*>(context);
   if (direction != TVLINK_TRACE_DIRECTION_RECEIVED || kind != TVLINK_PACKET_BLOCK) return;
   self->bytes_ += bytes;
+  // The count is announced before the first block segment arrives.
+  if (self->log_read_ && self->records_ == 0) {
+    uint32_t records = 0, size = 0;
+    if (TolvaGetLogAnnouncement(self->log_machine_, &records, &size) == 1 && size != 0) {
+      self->records_ = records;
+      self->record_size_ = size;
+    }
+  }
   self->Draw();
 }
 
@@ -71,18 +85,45 @@ void Progress::Draw() {
   last_ = now;
   drawn_ = true;
   const double seconds = std::chrono::duration<double>(now - start_).count();
+  const std::string line = records_ != 0 ? RecordsLine(seconds) : BytesLine(seconds);
+  std::fprintf(stderr, "\r%s", line.substr(0, kLineWidth).c_str());
+  std::fflush(stderr);
+}
+
+// "records 120000/600000  20% [######..........]  85000/s  0:06 left"
+std::string Progress::RecordsLine(double seconds) const {
+  const uint64_t done = std::min<uint64_t>(bytes_ / record_size_, records_);
+  const double share = static_cast<double>(done) / records_;
+  const double rate = seconds > 0 ? static_cast<double>(done) / seconds : 0.0;
+  constexpr int kCells = 16;
+  std::string bar(static_cast<size_t>(share * kCells), '#');
+  bar.resize(kCells, '.');
+  char left[48] = "";
+  if (rate > 0) {
+    const auto remaining = static_cast<uint64_t>(static_cast<double>(records_ - done) / rate);
+    std::snprintf(left, sizeof left, "%llu:%02llu left",
+                  static_cast<unsigned long long>(remaining / 60),
+                  static_cast<unsigned long long>(remaining % 60));
+  }
+  char line[128];
+  std::snprintf(line, sizeof line, "records %llu/%u %3d%% [%s] %.0f/s %s",
+                static_cast<unsigned long long>(done), records_, static_cast<int>(share * 100),
+                bar.c_str(), rate, left);
+  return line;
+}
+
+std::string Progress::BytesLine(double seconds) const {
   const double megabytes = static_cast<double>(bytes_) / 1e6;
   // The bar fills one cell per 250 KB and wraps: the total is the
-  // terminal's to know until the read ends.
+  // terminal's to know until the transfer ends.
   constexpr int kCells = 32;
   const int filled = static_cast<int>(bytes_ / 250'000 % (kCells + 1));
   std::string bar(static_cast<size_t>(filled), '#');
   bar.resize(kCells, '.');
-  char line[kLineWidth + 1];
+  char line[128];
   std::snprintf(line, sizeof line, "receiving [%s] %7.2f MB  %6.2f MB/s", bar.c_str(), megabytes,
                 seconds > 0 ? megabytes / seconds : 0.0);
-  std::fprintf(stderr, "\r%s", line);
-  std::fflush(stderr);
+  return line;
 }
 
 }  // namespace tolvactl

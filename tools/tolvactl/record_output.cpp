@@ -43,9 +43,12 @@ void RecordWriter::Begin() {
   }
 }
 
-void RecordWriter::Add(std::vector<std::string> row) {
+void RecordWriter::Add(std::vector<std::string> row, const std::vector<CodeName>& names) {
   switch (format_) {
     case Format::kTable:
+      for (const CodeName& named : names) {
+        if (named.name) row.at(named.column) += " (" + *named.name + ")";
+      }
       columns_.rows.push_back(std::move(row));
       break;
     case Format::kCsv:
@@ -60,6 +63,11 @@ void RecordWriter::Add(std::vector<std::string> row) {
           record[columns_.names[i]] = row[i];
         } else {
           record[columns_.names[i]] = std::stoll(row[i]);
+        }
+        for (const CodeName& named : names) {
+          if (named.column != i) continue;
+          record[columns_.names[i] + "_name"] =
+              named.name ? nlohmann::ordered_json(*named.name) : nlohmann::ordered_json();
         }
       }
       out_ << (count_ == 0 ? "\n    " : ",\n    ") << record.dump();

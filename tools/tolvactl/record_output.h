@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iosfwd>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,7 +42,15 @@ class RecordWriter {
   RecordWriter(const RecordWriter&) = delete;
   RecordWriter& operator=(const RecordWriter&) = delete;
 
-  void Add(std::vector<std::string> row);
+  // A name beside the raw code of one column, where its meaning is known:
+  // the table shows "255 (no code)", JSON adds "<column>_name" (null where
+  // the code has none) and keeps the number; CSV keeps the number alone.
+  struct CodeName {
+    size_t column;
+    std::optional<std::string> name;
+  };
+
+  void Add(std::vector<std::string> row, const std::vector<CodeName>& names = {});
   void Finish();
   size_t Count() const { return count_; }
 

@@ -15,6 +15,7 @@
 #include "failure.h"
 #include "last_error.h"
 #include "named_terminal.h"
+#include "serial_failure.h"
 
 #ifndef _WIN32
 #include <tolvasim/sim_process.h>
@@ -188,9 +189,20 @@ std::unique_ptr<Connection> ConnectSerial(const NamedTerminal& terminal, uint32_
   const std::string path = port == 0 ? std::string() : SerialDevicePath(port);
   const std::string where = port == 0 ? "the transport's default link (serial port 0)"
                                       : "serial port " + std::to_string(port) + " (" + path + ")";
-  if (_ConnectSerial(machine, port, static_cast<int32_t>(key)) == 0) {
-    throw Failure("could not connect over " + where +
-                  ": the port did not open, or no terminal answered, or it refused the key");
+  bool connected = false;
+  std::string why;
+  {
+    const SerialConnectWatch watch;
+    connected = _ConnectSerial(machine, port, static_cast<int32_t>(key)) != 0;
+    if (!connected) why = watch.Words();
+  }
+  if (!connected) {
+    if (!path.empty()) {
+      if (const std::string problem = SerialDeviceOpenProblem(path); !problem.empty()) {
+        why = "the port does not open: " + problem;
+      }
+    }
+    throw Failure("could not connect over " + where + ": " + why);
   }
   nlohmann::ordered_json link{{"kind", "serial"}, {"port", port}};
   if (!path.empty()) link["path"] = path;

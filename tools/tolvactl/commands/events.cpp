@@ -161,6 +161,12 @@ void Run(const EventsOptions& options, const tolvactl::Globals& globals) {
         "no channel named: give --udp PORT or --serial N (the Windows tolvactl cannot start the "
         "simulator, which is a Linux program; run tolva-sim --push-udp there)");
 #else
+    // As every command that falls back on the simulator, say so: a user who
+    // forgot --udp must not take its made-up punches for a terminal's.
+    if (!globals.target.sim && globals.target.sim_args.empty()) {
+      std::cerr << "tolvactl: using a simulated terminal that pushes made-up events; name a "
+                   "channel with --udp PORT or --serial N\n";
+    }
     const uint16_t port = StartOnFreePort(queue);
     std::vector<std::string> arguments{"--tcp", "127.0.0.1:0", "--push-udp",
                                        "127.0.0.1:" + std::to_string(port)};

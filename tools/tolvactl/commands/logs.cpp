@@ -1,11 +1,13 @@
 // tolvactl logs general|super [--new | --all | --from A B] [--csv] [--out FILE]:
 // downloads a log and prints its records as an aligned table, CSV or JSON,
 // with a progress bar on standard error while a large log arrives.
+#include <tolva.h>
 #include <tvlink.h>
 
 #include <chrono>
 #include <cstdio>
 #include <iostream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -41,6 +43,15 @@ const std::vector<std::string> kSuperColumns{
     "terminal",        "manager",      "manager_terminal", "target",
     "target_terminal", "manipulation", "backup",           "time"};
 
+// The one manipulation code whose meaning the library fixes: 255, which it
+// hands out for a raw code without a translation. What the other codes
+// mean is the terminals' own, so they stay numbers.
+constexpr size_t kManipulationColumn = 5;
+std::optional<std::string> ManipulationName(int32_t code) {
+  if (code == 255) return "no code";
+  return std::nullopt;
+}
+
 // Hands every record the read left to the writer, decoded, as it is taken.
 void Drain(Log log, int32_t machine, tolvactl::RecordWriter& writer) {
   if (log == Log::General) {
@@ -54,11 +65,34 @@ void Drain(Log log, int32_t machine, tolvactl::RecordWriter& writer) {
     int32_t p[13];
     while (_GetSuperLogData(machine, &p[0], &p[1], &p[2], &p[3], &p[4], &p[5], &p[6], &p[7], &p[8],
                             &p[9], &p[10], &p[11], &p[12]) != 0) {
-      writer.Add({std::to_string(p[0]), std::to_string(p[1]), std::to_string(p[2]),
-                  std::to_string(p[3]), std::to_string(p[4]), std::to_string(p[5]),
-                  std::to_string(p[6]), TimeText(p + 7)});
+      writer.Add(
+          {std::to_string(p[0]), std::to_string(p[1]), std::to_string(p[2]), std::to_string(p[3]),
+           std::to_string(p[4]), std::to_string(p[5]), std::to_string(p[6]), TimeText(p + 7)},
+          {{kManipulationColumn, ManipulationName(p[5])}});
     }
   }
+}
+
+// 1234567 as "1,234,567".
+std::string Grouped(uint64_t number) {
+  std::string digits = std::to_string(number);
+  for (size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
+  return digits;
+}
+
+// A receive failure may be the library refusing a log its record area
+// cannot take, before a record arrived; then say so, and how to read it.
+void ExplainTooLarge(int32_t machine) {
+  uint32_t records = 0, size = 0;
+  if (TolvaGetLogAnnouncement(machine, &records, &size) != 1 || size == 0) return;
+  if (uint64_t{records} * size <= TOLVA_BULK_AREA_BYTES) return;
+  const uint32_t fit = TOLVA_BULK_AREA_BYTES / size;
+  throw tolvactl::Failure(
+      "the terminal holds " + Grouped(records) + " records, more than one read can take (" +
+          Grouped(fit) + " of " + std::to_string(size) +
+          " bytes each); read it by position in parts: --from 1 " + std::to_string(fit) +
+          ", then --from " + std::to_string(fit + 1) + " 0",
+      TOLVA_RECEIVE_FAILED);
 }
 
 // Runs the read the flags ask for; true when records arrived, false (with
@@ -67,7 +101,7 @@ bool Read(Log log, Selection selection, const std::vector<int32_t>& from, int32_
           std::string* nothing_reason) {
   int32_t result = 0;
   {
-    tolvactl::Progress progress;
+    tolvactl::Progress progress(machine);
     const bool general = log == Log::General;
     switch (selection) {
       case Selection::New:
@@ -85,6 +119,7 @@ bool Read(Log log, Selection selection, const std::vector<int32_t>& from, int32_
   int32_t code = 5;
   _GetLastError(machine, &code);
   if (result == 0) {
+    if (code == TOLVA_RECEIVE_FAILED) ExplainTooLarge(machine);
     throw tolvactl::Failure("reading the log failed: " + tolvactl::LastErrorWords(code), code);
   }
   if (code == 6) {

@@ -56,5 +56,54 @@ run users --json "${target[@]}" || fail "users --json with none"
 tr -d ' \n' <"$work/out" | grep -qx '{"users":\[\],"count":0}' || fail "no users JSON: $(cat "$work/out")"
 grep -q "holds no enrolled users" "$work/err" || fail "no users: no reason"
 
+# Named values beside raw codes: the table shows the name of a manipulation
+# code whose meaning is fixed (255, no code), JSON adds it and keeps the
+# number, CSV keeps the number alone.
+cat >"$work/codes.json" <<'JSON'
+{ "format": 1, "identity": { "family": 4 },
+  "super_log": { "records": [
+    { "time": "2024-02-29 13:50:00", "manager": 1, "target": 7, "manipulation": 255, "backup": 2 },
+    { "time": "2024-02-29 13:51:00", "manager": 1, "target": 8, "manipulation": 3, "backup": 0 } ] } }
+JSON
+codes=(--sim-args "--type 4 --state $work/codes.json")
+run logs super "${codes[@]}" || fail "logs super of named codes"
+grep -Eq "^ +1 +1 +1 +7 +1 +255 \(no code\) +2  2024-02-29 13:50:00$" "$work/out" ||
+  fail "no name beside manipulation 255: $(cat "$work/out")"
+grep -Eq "^ +1 +1 +1 +8 +1 +3 +0  2024-02-29 13:51:00$" "$work/out" ||
+  fail "manipulation 3 has no name to show: $(cat "$work/out")"
+run logs super --json "${codes[@]}" || fail "logs super --json of named codes"
+grep -q '"manipulation":255,"manipulation_name":"no code","backup":2' "$work/out" ||
+  fail "JSON: no name beside 255: $(cat "$work/out")"
+grep -q '"manipulation":3,"manipulation_name":null,"backup":0' "$work/out" ||
+  fail "JSON: code 3 should have a null name: $(cat "$work/out")"
+run logs super --csv "${codes[@]}" || fail "logs super --csv of named codes"
+grep -q '^1,1,1,7,1,255,2,2024-02-29 13:50:00$' "$work/out" || fail "CSV: $(cat "$work/out")"
+
+# The progress bar, on a terminal (script gives one), counts records of the
+# announced total on one line.
+if command -v script >/dev/null; then
+  script -qefc "$(printf '%q ' "$tolvactl" logs general --csv --out "$work/bar.csv" "${target[@]}")" \
+    "$work/typescript" >/dev/null 2>&1 || fail "logs general on a terminal"
+  tr '\r' '\n' <"$work/typescript" | grep -Eq "^records 40/40 100% \[#+\] [0-9]+/s" ||
+    fail "no records bar: $(tr '\r' '\n' <"$work/typescript" | head -3)"
+fi
+
+# A log larger than one read can take says so, and how to read it.
+cat >"$work/large.json" <<'JSON'
+{ "format": 1, "identity": { "family": 8, "version": "0x2" },
+  "general_log": { "generate": { "count": 700000, "seed": 7 } } }
+JSON
+exec 4< <(exec "$sim" --tcp 127.0.0.1:0 --state "$work/large.json")
+large_pid=$!
+read -r -t 10 ready <&4
+large=(--tcp "${ready#ready tcp }")
+run logs general --csv "${large[@]}"
+[ $? -eq 1 ] || fail "a log too large for one read did not fail with status 1"
+grep -q "the terminal holds 700,000 records, more than one read can take (666,666 of 12 bytes each); read it by position in parts: --from 1 666666, then --from 666667 0" "$work/err" ||
+  fail "a log too large for one read: $(cat "$work/err")"
+run logs general --csv --from 666667 0 "${large[@]}" || fail "the part after the first 666,666"
+[ "$(lines)" -eq 33335 ] || fail "--from 666667 0: $(lines) lines, not a header and 33,334 records"
+kill "$large_pid" 2>/dev/null
+
 [ "$failures" -eq 0 ] && echo "all logs output cases passed"
 exit $((failures > 0))

@@ -28,6 +28,8 @@ if grep -q "using a simulated" "$work/err"; then
   echo "FAIL: --sim announced the simulated terminal as a fallback"
   failures=$((failures + 1))
 fi
+# events falls back on a simulated terminal too, and says so.
+expect 0 "^tolvactl: using a simulated terminal that pushes made-up events; name a channel with --udp" "" "" -- events --count 1
 expect 2 "" "" "" -- door get --no-such-flag
 TOLVA_KEY=abc expect 2 "TOLVA_KEY holds no key" "" "" -- info --tcp 127.0.0.1:1
 
@@ -73,8 +75,14 @@ pty_pid=$!
 read -r -t 10 ready <&4
 pty=${ready#ready pty }
 TOLVA_KEY=$key expect 0 "" "^link\.path: $pty$" "" -- info --serial-path "$pty" --baud 9600
-expect 1 "could not connect over serial port 1 \($pty\)" "" "" -- info --serial-path "$pty" --key 1
-expect 1 "could not connect over serial port 99 \(/dev/ttyS98\)" "" "" -- info --serial 99
+expect 1 "could not connect over serial port 1 \($pty\): a terminal answered but refused the link: a wrong key" "" "" -- info --serial-path "$pty" --key 1
+expect 1 "could not connect over serial port 99 \(/dev/ttyS98\): the port does not open: there is no such device" "" "" -- info --serial 99
+# A terminal that makes the link and then says nothing: identification fails.
+exec 5< <(exec "$sim" --pty --type 8 --silent-after 0 2>"$work/mute-err")
+mute_pid=$!
+read -r -t 10 ready <&5
+expect 1 "\(${ready#ready pty }\): the link is up, but the terminal did not identify itself" "" "" -- info --serial-path "${ready#ready pty }"
+kill "$mute_pid" 2>/dev/null
 expect 2 "--baud goes with a serial terminal" "" "" -- info --baud 9600 --sim
 kill "$pty_pid" 2>/dev/null
 

@@ -166,6 +166,7 @@ EXPORTS: Dict[str, Tuple[Any, Sequence[Any]]] = {
     # Extensions of ours
     "TolvaGetMachineIdentity": (_i32, [_i32, _pi32, _pi32]),
     "TolvaGetEventCounts": (_i32, [POINTER(TolvaEventCounts)]),
+    "TolvaGetLogAnnouncement": (_i32, [_i32, POINTER(c_uint32), POINTER(c_uint32)]),
 }
 
 # Linux only: the status a tagged-text reader leaves on the calling thread
