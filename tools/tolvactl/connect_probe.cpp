@@ -84,9 +84,30 @@ Probe Connect(const sockaddr_in& address) {
 }
 #endif
 
+// What a port that takes connections did with the link, as the connect saw it.
+std::string LinkWords(LinkStage stage) {
+  switch (stage) {
+    case LinkStage::kRefused:
+      return "refused the link: a wrong key (--key, TOLVA_KEY or the file's key), or a protocol "
+             "version it does not speak";
+    case LinkStage::kAnswered:
+      return "the key exchange did not finish: a wrong key, or a terminal that does not prove "
+             "the key it should know";
+    case LinkStage::kNoAnswer:
+      return "sent no answer to the link's opening within the open time-out "
+             "(TVLINK_OPEN_TIMEOUT_MS): a handshake that timed out, or no terminal on that port";
+    case LinkStage::kUp:
+      return "the link failed after it was made";
+    case LinkStage::kUnwatched:
+      break;
+  }
+  return "refused the link: a wrong key (--key, TOLVA_KEY or the file's key), a link handshake "
+         "that timed out, or no terminal on that port";
+}
+
 }  // namespace
 
-std::string TcpFailureWords(const std::string& host, uint16_t port) {
+std::string TcpFailureWords(const std::string& host, uint16_t port, LinkStage stage) {
   const std::string where = host + ":" + std::to_string(port);
   sockaddr_in address{};
   address.sin_family = AF_INET;
@@ -109,9 +130,7 @@ std::string TcpFailureWords(const std::string& host, uint16_t port) {
     case Probe::kUnreachable:
       return "could not open a TCP link to " + where + ": no route to that address";
     case Probe::kAnswers:
-      return "the terminal at " + where +
-             " took the connection but refused the link: a wrong key (--key, TOLVA_KEY or the "
-             "file's key), a link handshake that timed out, or no terminal on that port";
+      return "the terminal at " + where + " took the connection but " + LinkWords(stage);
     case Probe::kUnknown:
       break;
   }

@@ -14,6 +14,7 @@
 #include "connect_probe.h"
 #include "failure.h"
 #include "last_error.h"
+#include "link_watch.h"
 #include "named_terminal.h"
 #include "serial_failure.h"
 
@@ -132,11 +133,18 @@ int32_t LastError(int32_t machine) {
 std::unique_ptr<Connection> ConnectTcp(const std::string& host, uint16_t port, uint32_t key,
                                        int32_t machine, nlohmann::ordered_json link) {
   Bstr address(host);
-  const int32_t result = _ConnectTcpip(machine, address.get(), port, static_cast<int32_t>(key));
+  int32_t result = 0;
+  LinkStage stage = LinkStage::kUnwatched;
+  {
+    const LinkOpenWatch watch;
+    result = _ConnectTcpip(machine, address.get(), port, static_cast<int32_t>(key));
+    stage = watch.Stage();
+  }
   if (result == 0) {
     // The library says only that the link did not open; a plain connect
-    // to the same address tells the user which of the causes it was.
-    throw Failure(TcpFailureWords(host, port));
+    // to the same address and the packets of the link tell the user which
+    // of the causes it was.
+    throw Failure(TcpFailureWords(host, port, stage));
   }
   nlohmann::ordered_json described{{"kind", "tcp"}, {"address", host}, {"port", port}};
   described.update(link);
@@ -192,9 +200,9 @@ std::unique_ptr<Connection> ConnectSerial(const NamedTerminal& terminal, uint32_
   bool connected = false;
   std::string why;
   {
-    const SerialConnectWatch watch;
+    const LinkOpenWatch watch;
     connected = _ConnectSerial(machine, port, static_cast<int32_t>(key)) != 0;
-    if (!connected) why = watch.Words();
+    if (!connected) why = SerialLinkWords(watch.Stage());
   }
   if (!connected) {
     if (!path.empty()) {

@@ -60,6 +60,20 @@ fi
 # A link flag wins over TOLVA_TERMINAL; a key on the command line over the file's.
 TOLVA_TERMINAL=keyed expect 1 "127.0.0.1:1: the connection was refused" "" "" -- info --tcp 127.0.0.1:1
 expect 1 "took the connection but refused the link: a wrong key" "" "" -- info -t keyed --key 1
+# A port that takes connections and never speaks: the link's opening times out.
+exec 6< <(exec python3 -c 'import socket
+s = socket.socket()
+s.bind(("127.0.0.1", 0))
+s.listen(4)
+s.settimeout(20)
+print(s.getsockname()[1], flush=True)
+held = [s.accept()[0] for _ in range(2)]
+s.accept()')
+mute_tcp_pid=$!
+read -r -t 10 mute_port <&6
+TVLINK_OPEN_TIMEOUT_MS=300 expect 1 "127\.0\.0\.1:$mute_port took the connection but sent no answer to the link's opening" \
+  "" "" -- info --tcp "127.0.0.1:$mute_port"
+kill "$mute_tcp_pid" 2>/dev/null
 expect 2 "no terminal named 'back-door' in .*terminals.toml \(it names front-door, keyed\)" "" "" -- -t back-door info
 expect 2 "excludes" "" "" -- -t keyed --tcp 127.0.0.1 info
 printf '[broken]\ntcp = 127.0.0.1\n' >"$XDG_CONFIG_HOME/tolva/terminals.toml"
