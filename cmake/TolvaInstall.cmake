@@ -5,13 +5,13 @@
 # under share/. The programs find the libraries by a run path relative to
 # themselves ($ORIGIN/../lib, and $ORIGIN for libraries copied beside them),
 # the libraries each other by $ORIGIN, so an installed tree works wherever it
-# is moved. Windows: the DLLs beside the programs in bin/, as Windows finds
-# them, and the headers; a zip of that.
+# is moved. Windows: tolvactl and tolva-sim with the DLLs beside them in
+# bin/, as Windows finds them, and the headers; a zip of that.
 include(GNUInstallDirs)
 
-set(tolva_programs tolvactl)
+set(tolva_programs tolvactl tolva-sim)
 if(NOT WIN32)
-  list(APPEND tolva_programs tolva-sim tolva-relay)
+  list(APPEND tolva_programs tolva-relay)
   file(RELATIVE_PATH tolva_lib_from_bin ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_FULL_LIBDIR})
   set_target_properties(${tolva_programs} PROPERTIES
     INSTALL_RPATH "$ORIGIN/${tolva_lib_from_bin};$ORIGIN")

@@ -3,6 +3,10 @@
 # empty one race over it ("chdir to /tmp/wine-.../server-...: No such file"),
 # so one setup test creates it and every Windows test requires that first.
 if(WIN32)
+  # The end-to-end tests start the native tolva-sim under wine: the linux
+  # preset's, which also serves their serial cases on pseudo-terminals.
+  set(TOLVA_NATIVE_SIM ${PROJECT_SOURCE_DIR}/build/linux/bin/tolva-sim CACHE FILEPATH
+      "the native tolva-sim the Windows tests start")
   set(TOLVA_WINE_PREFIX ${CMAKE_BINARY_DIR}/wineprefix)
   add_test(NAME wine_prefix
            COMMAND ${CMAKE_COMMAND} -E env WINEPREFIX=${TOLVA_WINE_PREFIX} WINEDEBUG=-all

@@ -1,23 +1,14 @@
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <stdlib.h>
-#include <sys/socket.h>
-#include <termios.h>
 #include <tolvasim/event_push.h>
 #include <tolvasim/session.h>
-#include <tvlink/address_policy.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstring>
-#include <filesystem>
 #include <iostream>
 #include <stdexcept>
 
 #include "handlers/logs/calendar.h"
 #include "handlers/logs/generate.h"
+#include "src/event_channel.h"
 
 namespace tolvasim {
 namespace {
@@ -84,47 +75,13 @@ std::pair<PushFault, uint64_t> ParsePushFault(const std::string& text) {
 
 EventPusher::EventPusher(PushOptions options, SharedState& state)
     : options_(std::move(options)), state_(state) {
-  if (options_.channel == PushOptions::Channel::kUdp) {
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_port = htons(options_.port);
-    if (inet_pton(AF_INET, options_.address.c_str(), &to.sin_addr) != 1) {
-      throw std::runtime_error("--push-udp wants an IPv4 address, got '" + options_.address + "'");
-    }
-    // The links' allow-list holds for the datagrams too.
-    if (!tvlink::net::AddressAllowed(ntohl(to.sin_addr.s_addr))) {
-      throw std::runtime_error("--push-udp: " + options_.address +
-                               " is outside TVLINK_ALLOWED_NETWORKS");
-    }
-    // Not connected: a host not listening yet must not turn later sends
-    // into errors.
-    fd_ = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    if (fd_ < 0) throw std::runtime_error("cannot make the event socket");
-    static_assert(sizeof to <= sizeof udp_to_);
-    std::memcpy(udp_to_, &to, sizeof to);
-  } else {
-    fd_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
-    char name[128];
-    if (fd_ < 0 || grantpt(fd_) != 0 || unlockpt(fd_) != 0 ||
-        ptsname_r(fd_, name, sizeof name) != 0) {
-      if (fd_ >= 0) close(fd_);
-      throw std::runtime_error("cannot make the event pseudo-terminal");
-    }
-    pty_path_ = name;
-    if (!options_.pty_link.empty()) {
-      std::error_code error;
-      std::filesystem::remove(options_.pty_link, error);
-      std::filesystem::create_symlink(pty_path_, options_.pty_link, error);
-      if (error) {
-        close(fd_);
-        throw std::runtime_error("cannot link " + options_.pty_link + ": " + error.message());
-      }
-    }
-  }
+  channel_ = std::make_unique<EventChannel>(options_);
   thread_ = std::thread([this] { Run(); });
 }
 
 EventPusher::~EventPusher() { Stop(); }
+
+const std::string& EventPusher::PtyPath() const { return channel_->PtyPath(); }
 
 void EventPusher::Stop() {
   if (thread_.joinable()) {
@@ -132,21 +89,12 @@ void EventPusher::Stop() {
     thread_.join();
     std::cerr << "tolva-sim: pushed " << sent_.load() << " events\n";
   }
-  if (fd_ >= 0) {
-    close(fd_);
-    fd_ = -1;
-  }
-  if (!options_.pty_link.empty()) {
-    std::error_code ignored;
-    std::filesystem::remove(options_.pty_link, ignored);
-  }
+  channel_.reset();
 }
 
-// A new line is cooked (canonical, echoing) until its reader sets it raw.
 bool EventPusher::WaitUntilListened() {
   while (!stopping_) {
-    termios line{};
-    if (tcgetattr(fd_, &line) == 0 && (line.c_lflag & ICANON) == 0) return true;
+    if (channel_->Listened()) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   return false;
@@ -191,24 +139,17 @@ void EventPusher::SendEvent(uint64_t index) {
   if (Has(options_, PushFault::kShort, index)) frame.resize(udp ? 5 : frame.size() / 2);
 
   if (udp) {
-    if (sendto(fd_, frame.data(), frame.size(), 0, reinterpret_cast<const sockaddr*>(udp_to_),
-               sizeof(sockaddr_in)) == static_cast<ssize_t>(frame.size())) {
-      ++sent_;
-    }
+    if (channel_->SendDatagram(frame)) ++sent_;
     return;
   }
   auto write_all = [&](const uint8_t* bytes, size_t size) {
     size_t done = 0;
     const auto give_up = Clock::now() + std::chrono::milliseconds(500);
     while (done < size && !stopping_ && Clock::now() < give_up) {
-      const ssize_t n = write(fd_, bytes + done, size - done);
-      if (n > 0) {
-        done += static_cast<size_t>(n);
-        continue;
-      }
+      const size_t n = channel_->WriteSome(bytes + done, size - done);
+      done += n;
       // The reader is slow or gone: wait a little for room, then drop the rest.
-      pollfd room{fd_, POLLOUT, 0};
-      poll(&room, 1, 10);
+      if (n == 0) channel_->WaitForRoom(10);
     }
   };
   if (Has(options_, PushFault::kMidFrame, index)) {

@@ -1,7 +1,6 @@
-// tolva-sim: runs simulated terminals until SIGINT, SIGTERM or SIGHUP, the
+// tolva-sim: runs simulated terminals until a stop signal (stop_signal.h), the
 // deletion of its ready file, or the end of its lifetime; writes and reads
 // their states when asked to through request files.
-#include <signal.h>
 #include <tolvasim/options.h>
 #include <tolvasim/terminal.h>
 
@@ -15,6 +14,7 @@
 #include <vector>
 
 #include "handlers/names/glyph_picture.h"
+#include "src/stop_signal.h"
 
 namespace {
 
@@ -70,21 +70,19 @@ void ServeLoadRequest(const std::string& request,
 
 // Returns once a stop signal arrives, the ready file is gone or the lifetime
 // is over; serves save and load requests meanwhile.
-void WaitForStop(const sigset_t& stop_signals, const tolvasim::CommandLine& line,
+void WaitForStop(const tolvasim::CommandLine& line,
                  const std::vector<std::unique_ptr<tolvasim::Terminal>>& terminals,
                  const StateFiles& files) {
   const auto start = std::chrono::steady_clock::now();
   const bool watching = !line.ready_file.empty() || line.lifetime_s > 0 ||
                         !line.save_request_file.empty() || !line.load_request_file.empty();
   if (!watching) {
-    int received = 0;
-    sigwait(&stop_signals, &received);
+    tolvasim::WaitForStopSignal(std::chrono::milliseconds(-1));
     return;
   }
   // Short: a parent under wine waits on these files between its exchanges.
-  const timespec tick{0, 10'000'000};
   for (;;) {
-    if (sigtimedwait(&stop_signals, nullptr, &tick) >= 0) return;
+    if (tolvasim::WaitForStopSignal(std::chrono::milliseconds(10))) return;
     if (!line.ready_file.empty() && !std::filesystem::exists(line.ready_file)) return;
     if (!line.save_request_file.empty() && std::filesystem::exists(line.save_request_file)) {
       ServeSaveRequest(line.save_request_file, terminals, files);
@@ -110,15 +108,8 @@ void WriteStoppedFile(const std::string& file, int status) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Blocked before any link thread starts, so only the wait below sees them.
-  sigset_t stop_signals;
-  sigemptyset(&stop_signals);
-  sigaddset(&stop_signals, SIGINT);
-  sigaddset(&stop_signals, SIGTERM);
-  sigaddset(&stop_signals, SIGHUP);
-  pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
-  // A host that vanishes mid-send must not end the simulator.
-  signal(SIGPIPE, SIG_IGN);
+  // Before any link thread starts, so only the wait below sees them.
+  tolvasim::CatchStopSignals();
 
   tolvasim::CommandLine command_line;
   try {
@@ -157,7 +148,7 @@ int main(int argc, char** argv) {
   }
   std::cout << ready << std::flush;
 
-  WaitForStop(stop_signals, command_line, terminals, state_files);
+  WaitForStop(command_line, terminals, state_files);
 
   int status = 0;
   for (auto& terminal : terminals) {

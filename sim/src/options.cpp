@@ -6,6 +6,7 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "src/grey_png.h"
 #include "src/test_block.h"
 
 namespace tolvasim {
@@ -274,6 +275,11 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     return result;
   } catch (const CLI::ParseError& error) {
     throw std::runtime_error(UsageError(error));
+  }
+  if (!result.glyph_pictures.empty() && !WritesPictures()) {
+    throw std::runtime_error(
+        "--glyph-pictures: this build writes no pictures (they need libpng: use the Linux "
+        "tolva-sim)");
   }
 
   // Top-level terminal flags and --terminal together would leave it unclear

@@ -65,6 +65,15 @@ TEST(UserStore, Base64RoundTripsEveryLength) {
     EXPECT_EQ(FromBase64(Base64(bytes), "test"), bytes) << size;
   }
   EXPECT_EQ(Base64({'M', 'a'}), "TWE=");
+  EXPECT_EQ(Base64({'M', 'a', 'n'}), "TWFu");
+  EXPECT_EQ(FromBase64("TQ==", "test"), (std::vector<uint8_t>{'M'}));
+}
+
+TEST(UserStore, MalformedBase64IsRefused) {
+  for (const std::string& bad : std::vector<std::string>{"TWE", "TW=u", "T===", "TQ==TWFu", "TW!u",
+                                                         std::string("TW\0u", 4)}) {
+    EXPECT_THROW(FromBase64(bad, "test"), std::runtime_error) << bad;
+  }
 }
 
 TEST(UserStore, GeneratedStoreIsTheSameForTheSameSeed) {

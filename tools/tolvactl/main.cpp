@@ -11,6 +11,9 @@
 int main(int argc, char** argv) {
   CLI::App app("tolvactl: talk to a fingerprint, card and password terminal", "tolvactl");
   app.require_subcommand(1);
+  // Flags are --words on Windows too, so that a path such as /tmp/bells.json
+  // (wine, MSYS) stays a path rather than a Windows-style /option.
+  app.allow_windows_style_options(false);
   app.set_version_flag("--version", "tolvactl " TOLVACTL_VERSION);
   // Target and output flags may come before or after the subcommand.
   app.fallthrough();

@@ -1,11 +1,13 @@
 #include "target.h"
 
 #include <tolva.h>
+#include <tolvasim/sim_process.h>
 
 #include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <optional>
 #include <sstream>
@@ -17,14 +19,7 @@
 #include "link_watch.h"
 #include "named_terminal.h"
 #include "serial_failure.h"
-
-#ifndef _WIN32
-#include <tolvasim/sim_process.h>
-#include <unistd.h>
-
-#include <cstdlib>
-#include <filesystem>
-#endif
+#include "temp_file.h"
 
 namespace tolvactl {
 namespace {
@@ -246,7 +241,6 @@ std::unique_ptr<Connection> ConnectRelay(const std::string& relay, const std::st
   return connection;
 }
 
-#ifndef _WIN32
 // The built-in terminal when no --sim-args name another: family 3, version
 // 0x312, with logs to download and a few users with credentials, made up
 // from fixed seeds so that every run shows the same ones.
@@ -262,16 +256,10 @@ constexpr char kBuiltInTerminalState[] = R"({
 class TemporaryStateFile {
  public:
   TemporaryStateFile() {
-    char name[] = "/tmp/tolvactl-terminal-XXXXXX";
-    const int fd = mkstemp(name);
-    if (fd < 0) throw Failure("could not write the simulated terminal's state");
-    path_ = name;
-    const ssize_t written = write(fd, kBuiltInTerminalState, sizeof kBuiltInTerminalState - 1);
-    close(fd);
-    if (written != static_cast<ssize_t>(sizeof kBuiltInTerminalState - 1)) {
-      std::filesystem::remove(path_);
-      throw Failure("could not write the simulated terminal's state");
-    }
+    std::optional<std::string> path =
+        WriteTemporaryFile("tolvactl-terminal-", kBuiltInTerminalState);
+    if (!path) throw Failure("could not write the simulated terminal's state");
+    path_ = std::move(*path);
   }
   ~TemporaryStateFile() {
     std::error_code ignored;
@@ -329,7 +317,6 @@ std::unique_ptr<Connection> ConnectSimulated(const TargetOptions& options, uint3
   connection->keep_alive = std::move(process);
   return connection;
 }
-#endif
 
 }  // namespace
 
@@ -470,16 +457,10 @@ std::unique_ptr<Connection> OpenLink(const TargetOptions& options, const Resolve
     throw UsageError("no terminal named, and this command changes the terminal: " +
                      std::string(kNoTerminalNamed) + ", or give --sim to change a simulated one");
   }
-#ifdef _WIN32
-  throw UsageError(std::string("no terminal named: ") + kNoTerminalNamed +
-                   " (the Windows tolvactl cannot start the simulator, which is a Linux "
-                   "program; run tolva-sim there and point --tcp at it)");
-#else
   if (!resolved.simulator_asked) {
     std::cerr << "tolvactl: using a simulated family-3 terminal; " << kNoTerminalNamed << '\n';
   }
   return ConnectSimulated(options, link_key, machine);
-#endif
 }
 
 }  // namespace

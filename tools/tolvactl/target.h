@@ -3,8 +3,8 @@
 // terminals (-t NAME, or TOLVA_TERMINAL), or as a simulated one (--sim).
 // With none of these, a simulated terminal is started on a free loopback
 // port and announced on standard error; commands that change a terminal
-// refuse it unless --sim says so (Linux only: the simulator is a native
-// program).
+// refuse it unless --sim says so. The simulator is tolva-sim (tolva-sim.exe
+// on Windows) beside tolvactl.
 #pragma once
 
 #include <CLI/CLI.hpp>

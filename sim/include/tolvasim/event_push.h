@@ -14,6 +14,7 @@
 namespace tolvasim {
 
 class SharedState;
+class EventChannel;
 
 enum class PushFault {
   kBadChecksum,  // the checksum is one off
@@ -51,7 +52,7 @@ class EventPusher {
   EventPusher& operator=(const EventPusher&) = delete;
 
   // The pseudo-terminal's path (pty channel).
-  const std::string& PtyPath() const { return pty_path_; }
+  const std::string& PtyPath() const;
   uint64_t Sent() const { return sent_.load(); }
   // Ends the thread (idempotent) and removes the link.
   void Stop();
@@ -63,9 +64,7 @@ class EventPusher {
 
   PushOptions options_;
   SharedState& state_;
-  int fd_ = -1;                               // UDP socket or pseudo-terminal master
-  alignas(8) unsigned char udp_to_[16] = {};  // the host's sockaddr_in
-  std::string pty_path_;
+  std::unique_ptr<EventChannel> channel_;
   std::atomic<bool> stopping_{false};
   std::atomic<uint64_t> sent_{0};
   std::thread thread_;

@@ -3,7 +3,6 @@
 // process (a host under wine, or a host that should not share our threads).
 #pragma once
 
-#include <sys/types.h>
 #include <tolvasim/ready_line.h>
 
 #include <cstdint>
@@ -29,10 +28,10 @@ class SimProcess {
 
   const std::vector<ReadyLine>& Ready() const { return ready_; }
   const ReadyLine& First() const { return ready_.front(); }
-  pid_t Pid() const { return pid_; }
 
-  // Asks the simulator to stop (SIGTERM), waits and returns its exit status
-  // (128 + signal when a signal ended it). Idempotent.
+  // Asks the simulator to stop (Linux: SIGTERM; Windows: by deleting the
+  // ready file it watches, then ends it after 5 s), waits and returns its
+  // exit status (128 + signal when a signal ended it). Idempotent.
   int Stop();
   // Waits up to timeout_ms for the simulator to end by itself; its exit
   // status, or nothing while it still runs.
@@ -40,13 +39,17 @@ class SimProcess {
 
  private:
   SimProcess() = default;
-  pid_t pid_ = -1;
-  int stdout_fd_ = -1;
+  // Linux: the process id and the read end of its standard output; Windows:
+  // their handles, the job that ends the child with us and the ready file.
+  intptr_t pid_ = -1;
+  intptr_t stdout_fd_ = -1;
+  intptr_t job_ = -1;
+  std::filesystem::path ready_file_;
   int exit_status_ = -1;
   std::vector<ReadyLine> ready_;
 };
 
-// tolva-sim beside the running program, or $TOLVA_SIM when set.
+// tolva-sim (tolva-sim.exe) beside the running program, or $TOLVA_SIM when set.
 std::filesystem::path FindSimulatorProgram();
 
 }  // namespace tolvasim

@@ -2,6 +2,7 @@
 // line, and print each as it arrives; with no channel named, a simulated
 // terminal pushes punches over loopback.
 #include <tolva.h>
+#include <tolvasim/sim_process.h>
 
 #include <atomic>
 #include <chrono>
@@ -10,6 +11,7 @@
 #include <cstring>
 #include <ctime>
 #include <deque>
+#include <filesystem>
 #include <iostream>
 #include <mutex>
 #include <optional>
@@ -17,12 +19,6 @@
 #include <sstream>
 
 #include "command.h"
-
-#ifndef _WIN32
-#include <tolvasim/sim_process.h>
-
-#include <filesystem>
-#endif
 
 namespace {
 
@@ -123,7 +119,6 @@ struct EventsOptions {
   double seconds = 0;
 };
 
-#ifndef _WIN32
 // A capture on a port that was free, for the simulated terminal to push to.
 uint16_t StartOnFreePort(EventQueue& queue) {
   std::mt19937 pick(std::random_device{}());
@@ -133,7 +128,6 @@ uint16_t StartOnFreePort(EventQueue& queue) {
   }
   throw tolvactl::Failure("could not listen on a free UDP port");
 }
-#endif
 
 void Run(const EventsOptions& options, const tolvactl::Globals& globals) {
   EventQueue queue;
@@ -156,11 +150,6 @@ void Run(const EventsOptions& options, const tolvactl::Globals& globals) {
     }
     source = "serial:" + std::to_string(options.serial);
   } else {
-#ifdef _WIN32
-    throw tolvactl::Failure(
-        "no channel named: give --udp PORT or --serial N (the Windows tolvactl cannot start the "
-        "simulator, which is a Linux program; run tolva-sim --push-udp there)");
-#else
     // As every command that falls back on the simulator, say so: a user who
     // forgot --udp must not take its made-up punches for a terminal's.
     if (!globals.target.sim && globals.target.sim_args.empty()) {
@@ -183,7 +172,6 @@ void Run(const EventsOptions& options, const tolvactl::Globals& globals) {
                               error.what());
     }
     source = "udp:" + std::to_string(port);
-#endif
   }
   if (!globals.json) std::cerr << "tolvactl: listening on " << source << "; Ctrl-C ends\n";
 

@@ -8,13 +8,18 @@ work=$(mktemp -d)
 sim_pid=
 trap '[ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null; rm -rf "$work"' EXIT
 unset TOLVA_TERMINAL TOLVA_KEY
-failures=0
+source "$(dirname "$0")/expect.sh"
 fail() {
   echo "FAIL: $*"
   sed 's/^/  stderr: /' "$work/err"
   failures=$((failures + 1))
 }
-run() { "$tolvactl" "$@" >"$work/out" 2>"$work/err"; }
+run() {
+  local status=0
+  "$tolvactl" "$@" >"$work/out" 2>"$work/err" || status=$?
+  without_cr "$work/out" "$work/err"
+  return $status
+}
 lines() { wc -l <"$work/out"; }
 
 # One terminal for the whole run, holding 40 general-log records.
@@ -80,8 +85,9 @@ run logs super --csv "${codes[@]}" || fail "logs super --csv of named codes"
 grep -q '^1,1,1,7,1,255,2,2024-02-29 13:50:00$' "$work/out" || fail "CSV: $(cat "$work/out")"
 
 # The progress bar, on a terminal (script gives one), counts records of the
-# announced total on one line.
-if command -v script >/dev/null; then
+# announced total on one line. Not under wine, whose console redraws each
+# character with escape codes of its own.
+if command -v script >/dev/null && ! windows; then
   script -qefc "$(printf '%q ' "$tolvactl" logs general --csv --out "$work/bar.csv" "${target[@]}")" \
     "$work/typescript" >/dev/null 2>&1 || fail "logs general on a terminal"
   tr '\r' '\n' <"$work/typescript" | grep -Eq "^records 40/40 100% \[#+\] [0-9]+/s" ||

@@ -11,6 +11,15 @@ trap '[ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null; rm -rf "$work"' EXIT
 unset TOLVA_TERMINAL TOLVA_KEY
 export XDG_CONFIG_HOME=$work/config
 source "$(dirname "$0")/expect.sh"
+# The file of terminals: under XDG_CONFIG_HOME, or for tolvactl.exe in the
+# wine prefix's %APPDATA% (wine sets that itself), removed at the end.
+config=$XDG_CONFIG_HOME/tolva
+no_port_device=/dev/ttyS98 no_port_words="there is no such device"
+if windows; then
+  config=$WINEPREFIX/drive_c/users/$(id -un)/AppData/Roaming/tolva
+  no_port_device='\\\\\.\\COM99' no_port_words="there is no such port"
+  trap '[ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null; rm -rf "$work" "$config"' EXIT
+fi
 
 # Targets that are empty or no address, and the implicit simulated terminal.
 expect 2 "--tcp.*empty address" "" "" -- door set 0 --tcp ""
@@ -39,8 +48,8 @@ exec 3< <(exec "$sim" --tcp 127.0.0.1:0 --key "$key" --type 8 2>"$work/sim-err")
 sim_pid=$!
 read -r -t 10 ready <&3
 port=${ready##*:}
-mkdir -p "$XDG_CONFIG_HOME/tolva"
-cat >"$XDG_CONFIG_HOME/tolva/terminals.toml" <<TOML
+mkdir -p "$config"
+cat >"$config/terminals.toml" <<TOML
 [front-door]
 tcp = "127.0.0.1:$port"
 
@@ -76,11 +85,11 @@ TVLINK_OPEN_TIMEOUT_MS=300 expect 1 "127\.0\.0\.1:$mute_port took the connection
 kill "$mute_tcp_pid" 2>/dev/null
 expect 2 "no terminal named 'back-door' in .*terminals.toml \(it names front-door, keyed\)" "" "" -- -t back-door info
 expect 2 "excludes" "" "" -- -t keyed --tcp 127.0.0.1 info
-printf '[broken]\ntcp = 127.0.0.1\n' >"$XDG_CONFIG_HOME/tolva/terminals.toml"
+printf '[broken]\ntcp = 127.0.0.1\n' >"$config/terminals.toml"
 expect 2 "terminals.toml:2" "" "" -- -t broken info
-printf '[typo]\ntpc = "127.0.0.1"\n' >"$XDG_CONFIG_HOME/tolva/terminals.toml"
+printf '[typo]\ntpc = "127.0.0.1"\n' >"$config/terminals.toml"
 expect 2 "terminals.toml:2: terminal 'typo' has an unknown field 'tpc'" "" "" -- -t typo info
-rm "$XDG_CONFIG_HOME/tolva/terminals.toml"
+rm "$config/terminals.toml"
 expect 2 "no file of terminals" "" "" -- -t front-door info
 
 # A serial terminal by its device path: a simulated one on a pseudo-terminal.
@@ -90,7 +99,7 @@ read -r -t 10 ready <&4
 pty=${ready#ready pty }
 TOLVA_KEY=$key expect 0 "" "^link\.path: $pty$" "" -- info --serial-path "$pty" --baud 9600
 expect 1 "could not connect over serial port 1 \($pty\): a terminal answered but refused the link: a wrong key" "" "" -- info --serial-path "$pty" --key 1
-expect 1 "could not connect over serial port 99 \(/dev/ttyS98\): the port does not open: there is no such device" "" "" -- info --serial 99
+expect 1 "could not connect over serial port 99 \($no_port_device\): the port does not open: $no_port_words" "" "" -- info --serial 99
 # A terminal that makes the link and then says nothing: identification fails.
 exec 5< <(exec "$sim" --pty --type 8 --silent-after 0 2>"$work/mute-err")
 mute_pid=$!

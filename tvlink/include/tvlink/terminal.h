@@ -102,7 +102,7 @@ std::unique_ptr<TerminalListener> ListenTcp(const std::string& address, uint16_t
 // Creates a pseudo-terminal and serves the host on it; Where() is its path.
 // The line carries one host at a time; a host that opens it anew (its hello)
 // starts a new session on the same TerminalLink, inside whatever receive the
-// handler is in. Linux only.
+// handler is in. Linux only: on Windows it logs why and returns null.
 std::unique_ptr<TerminalListener> ListenPty(const ListenOptions& options, SessionHandler handler);
 // Registers on a relay under device_id and serves the hosts it bridges.
 // When the relay drops the registration (it restarted, the network failed)

@@ -15,7 +15,8 @@
 namespace tolvasim {
 namespace {
 
-int WaitStatus(pid_t pid) {
+int WaitStatus(intptr_t child) {
+  const auto pid = static_cast<pid_t>(child);
   int status = 0;
   while (waitpid(pid, &status, 0) < 0) {
     if (errno != EINTR) return -1;
@@ -71,12 +72,12 @@ std::unique_ptr<SimProcess> SimProcess::Launch(const std::filesystem::path& prog
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
         deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) fail("no ready line within " + std::to_string(timeout_ms) + " ms");
-    pollfd wait{process->stdout_fd_, POLLIN, 0};
+    pollfd wait{static_cast<int>(process->stdout_fd_), POLLIN, 0};
     const int polled = poll(&wait, 1, static_cast<int>(left.count()));
     if (polled < 0 && errno == EINTR) continue;
     if (polled <= 0) continue;
     char chunk[512];
-    const ssize_t got = read(process->stdout_fd_, chunk, sizeof chunk);
+    const ssize_t got = read(static_cast<int>(process->stdout_fd_), chunk, sizeof chunk);
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) {
       const int status = process->Stop();
@@ -97,12 +98,12 @@ SimProcess::~SimProcess() { Stop(); }
 
 int SimProcess::Stop() {
   if (pid_ > 0) {
-    kill(pid_, SIGTERM);
+    kill(static_cast<pid_t>(pid_), SIGTERM);
     exit_status_ = WaitStatus(pid_);
     pid_ = -1;
   }
   if (stdout_fd_ >= 0) {
-    close(stdout_fd_);
+    close(static_cast<int>(stdout_fd_));
     stdout_fd_ = -1;
   }
   return exit_status_;
@@ -112,7 +113,7 @@ std::optional<int> SimProcess::WaitForExit(int timeout_ms) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
   while (pid_ > 0) {
     int status = 0;
-    const pid_t done = waitpid(pid_, &status, WNOHANG);
+    const pid_t done = waitpid(static_cast<pid_t>(pid_), &status, WNOHANG);
     if (done == pid_) {
       pid_ = -1;
       exit_status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
