@@ -4,6 +4,8 @@
 
 #include <stdexcept>
 
+#include "src/base64.h"
+
 namespace tolvasim {
 
 std::string Base64(const std::vector<uint8_t>& bytes) {
@@ -14,8 +16,7 @@ std::string Base64(const std::vector<uint8_t>& bytes) {
   return text;
 }
 
-std::vector<uint8_t> FromBase64(const std::string& text, const char* what) {
-  if (text.size() % 4 != 0) throw std::runtime_error(std::string(what) + ": not base64");
+std::vector<uint8_t> DecodeBase64(const std::string& text, const char* what) {
   std::vector<uint8_t> bytes(text.size() / 4 * 3);
   const int decoded =
       EVP_DecodeBlock(bytes.data(), reinterpret_cast<const unsigned char*>(text.data()),

@@ -6,6 +6,8 @@
 
 #include <stdexcept>
 
+#include "src/base64.h"
+
 namespace tolvasim {
 
 std::string Base64(const std::vector<uint8_t>& bytes) {
@@ -20,8 +22,7 @@ std::string Base64(const std::vector<uint8_t>& bytes) {
   return text;
 }
 
-std::vector<uint8_t> FromBase64(const std::string& text, const char* what) {
-  if (text.size() % 4 != 0) throw std::runtime_error(std::string(what) + ": not base64");
+std::vector<uint8_t> DecodeBase64(const std::string& text, const char* what) {
   if (text.empty()) return {};
   const auto size_in = static_cast<DWORD>(text.size());
   DWORD size = 0;

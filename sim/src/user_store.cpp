@@ -4,6 +4,9 @@
 #include <array>
 #include <random>
 #include <stdexcept>
+#include <string_view>
+
+#include "src/base64.h"
 
 namespace tolvasim {
 
@@ -185,6 +188,17 @@ Credential* FindCredential(UsersSection& section, uint32_t enroll_number, uint32
   if (user == section.users.end()) return nullptr;
   const auto credential = user->second.credentials.find(backup_number);
   return credential == user->second.credentials.end() ? nullptr : &credential->second;
+}
+
+// Groups of four digits, '=' only as the padding of the last group.
+std::vector<uint8_t> FromBase64(const std::string& text, const char* what) {
+  constexpr std::string_view kDigits =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  const size_t padding = text.ends_with("==") ? 2 : text.ends_with('=') ? 1 : 0;
+  if (text.size() % 4 != 0 || text.find_first_not_of(kDigits) < text.size() - padding) {
+    throw std::runtime_error(std::string(what) + ": not base64");
+  }
+  return DecodeBase64(text, what);
 }
 
 }  // namespace tolvasim
