@@ -78,9 +78,21 @@ size_t FillBellTable(BellTable& table, const nlohmann::json& in) {
   const size_t n = table.shape.records;
   std::fill(table.bytes.begin(), table.bytes.end(), 0);
   const size_t taken = std::min(bells.size(), n);
+  const auto* const fields_end = kFieldNames + table.shape.fields;
   for (size_t j = 0; j < taken; ++j) {
     for (size_t f = 0; f < table.shape.fields; ++f) {
       table.bytes[f * n + j] = Byte(bells[j], j, kFieldNames[f]);
+    }
+    // A field this terminal's bells do not have is a typo or another
+    // family's table: writing the bell without it would change its meaning.
+    for (const auto& [key, value] : bells[j].items()) {
+      if (std::find(kFieldNames, fields_end, key) != fields_end) continue;
+      std::string known;
+      for (const auto* name = kFieldNames; name != fields_end; ++name) {
+        known += (known.empty() ? "" : ", ") + std::string(*name);
+      }
+      throw Failure("bells: bell " + std::to_string(j) + " has a field '" + key +
+                    "' this terminal's bells do not have (they take " + known + ")");
     }
   }
   table.parameter = in.value("parameter", 0);

@@ -46,6 +46,9 @@ echo '{"bells": [{}, {"active": 1, "hour": 25}]}' >"$work/late.json"
 expect 1 "bell 1: hour takes 0\.\.23, not 25" "" "" -- bells set "$work/late.json" "${target[@]}"
 echo '{"bells": [{"minute": "ten"}]}' >"$work/words.json"
 expect 1 "bell 0: minute takes 0\.\.59, not \"ten\"" "" "" -- bells set "$work/words.json" "${target[@]}"
+echo '{"bells": [{"active": 1, "time": "08:30"}]}' >"$work/field.json"
+expect 1 "bell 0 has a field 'time' this terminal's bells do not have \(they take active, hour, minute" "" "" -- \
+  bells set "$work/field.json" "${target[@]}"
 echo '{"bell": []}' >"$work/typo.json"
 expect 1 "no \"bells\" list" "" "" -- bells set "$work/typo.json" "${target[@]}"
 
