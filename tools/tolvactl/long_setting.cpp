@@ -22,14 +22,50 @@ std::string Clock(int32_t hour, int32_t minute) {
   return text;
 }
 
-std::pair<int32_t, int32_t> ParseClock(const json& value) {
+// The checks of the file's values, in words: where in the file, what the
+// field takes and what it holds.
+const json& Member(const json& object, const char* name, const std::string& where) {
+  if (!object.is_object()) {
+    throw Failure(where + " is not an object (write it as 'long get' prints it)");
+  }
+  if (!object.contains(name)) {
+    throw Failure(where + " has no \"" + std::string(name) +
+                  "\" (write it as 'long get' prints it)");
+  }
+  return object.at(name);
+}
+
+int32_t Whole(const json& value, const std::string& where) {
+  if (!value.is_number_integer() || value.get<int64_t>() < INT32_MIN ||
+      value.get<int64_t>() > INT32_MAX) {
+    throw Failure(where + " takes a whole number, not " + value.dump());
+  }
+  return value.get<int32_t>();
+}
+
+// A number that may be left out (0).
+int32_t WholeOr0(const json& object, const char* name, const std::string& where) {
+  if (!object.is_object()) {
+    throw Failure(where + " is not an object (write it as 'long get' prints it)");
+  }
+  return object.contains(name) ? Whole(object.at(name), where + ": " + name) : 0;
+}
+
+std::pair<int32_t, int32_t> ParseClock(const json& object, const char* name,
+                                       const std::string& where) {
+  const json& value = Member(object, name, where);
   int hour = 0, minute = 0;
   char end = 0;
-  const std::string text = value.get<std::string>();
-  if (std::sscanf(text.c_str(), "%d:%d%c", &hour, &minute, &end) != 2) {
-    throw Failure("expected HH:MM, not '" + text + "'");
+  const std::string text = value.is_string() ? value.get<std::string>() : value.dump();
+  if (!value.is_string() || std::sscanf(text.c_str(), "%d:%d%c", &hour, &minute, &end) != 2) {
+    throw Failure(where + ": " + name + " takes HH:MM, not " +
+                  (value.is_string() ? "'" + text + "'" : text));
   }
   return {hour, minute};
+}
+
+std::string Entry(const std::string& setting, const char* list, size_t i) {
+  return setting + ": " + list + "[" + std::to_string(i) + "]";
 }
 
 }  // namespace
@@ -106,19 +142,21 @@ std::vector<int32_t> ReadLongSetting(int32_t machine, int32_t kind) {
 
 std::vector<int32_t> EncodeLongSetting(int32_t kind, const json& in, size_t period_fields) {
   std::vector<int32_t> host(kLargestArray, 0);
+  const std::string setting = "long setting " + std::to_string(kind);
   auto list = [&](const char* name, size_t most) -> const json& {
-    const json& items = in.at(name);
+    const json& items = Member(in, name, setting);
     if (!items.is_array() || items.size() > most) {
-      throw Failure(std::string(name) + ": at most " + std::to_string(most) + " entries");
+      throw Failure(setting + ": \"" + name + "\" takes a list of at most " + std::to_string(most) +
+                    " entries");
     }
     return items;
   };
   switch (kind) {
     case 1:
     case 2: {
-      const auto [hour, minute] = ParseClock(in.at("time"));
-      host[0] = in.at("month").get<int32_t>();
-      host[1] = in.at("day").get<int32_t>();
+      const auto [hour, minute] = ParseClock(in, "time", setting);
+      host[0] = Whole(Member(in, "month", setting), setting + ": month");
+      host[1] = Whole(Member(in, "day", setting), setting + ": day");
       host[2] = hour;
       host[3] = minute;
       break;
@@ -126,10 +164,11 @@ std::vector<int32_t> EncodeLongSetting(int32_t kind, const json& in, size_t peri
     case 3: {
       const json& periods = list("periods", 400);
       for (size_t i = 0; i < periods.size(); ++i) {
+        const std::string where = Entry(setting, "periods", i);
         int32_t* e = host.data() + i * period_fields;
-        std::tie(e[0], e[1]) = ParseClock(periods[i].at("start"));
-        std::tie(e[2], e[3]) = ParseClock(periods[i].at("end"));
-        if (period_fields == 5) e[4] = periods[i].value("extra", 0);
+        std::tie(e[0], e[1]) = ParseClock(periods[i], "start", where);
+        std::tie(e[2], e[3]) = ParseClock(periods[i], "end", where);
+        if (period_fields == 5) e[4] = WholeOr0(periods[i], "extra", where);
       }
       break;
     }
@@ -137,28 +176,35 @@ std::vector<int32_t> EncodeLongSetting(int32_t kind, const json& in, size_t peri
     case 5: {
       const json& periods = list("periods", 10);
       for (size_t i = 0; i < periods.size(); ++i) {
+        const std::string where = Entry(setting, "periods", i);
         int32_t* e = host.data() + i * 5;
-        e[0] = periods[i].value("extra", 0);
-        std::tie(e[1], e[2]) = ParseClock(periods[i].at("start"));
-        std::tie(e[3], e[4]) = ParseClock(periods[i].at("end"));
+        e[0] = WholeOr0(periods[i], "extra", where);
+        std::tie(e[1], e[2]) = ParseClock(periods[i], "start", where);
+        std::tie(e[3], e[4]) = ParseClock(periods[i], "end", where);
       }
       break;
     }
     case 6: {
       const json& days = list("days", 256);
       for (size_t i = 0; i < days.size(); ++i) {
-        host[3 * i] = days[i].value("month", 0);
-        host[3 * i + 1] = days[i].value("day", 0);
-        host[3 * i + 2] = days[i].value("value", 0);
+        const std::string where = Entry(setting, "days", i);
+        host[3 * i] = WholeOr0(days[i], "month", where);
+        host[3 * i + 1] = WholeOr0(days[i], "day", where);
+        host[3 * i + 2] = WholeOr0(days[i], "value", where);
       }
       break;
     }
     default: {
       const json& sets = list("flags", 10);
       for (size_t i = 0; i < sets.size(); ++i) {
-        const std::vector<int32_t> flags = sets[i].get<std::vector<int32_t>>();
-        if (flags.size() > 5) throw Failure("flags: five to a set");
-        std::copy(flags.begin(), flags.end(), host.begin() + 5 * i);
+        const std::string where = Entry(setting, "flags", i);
+        if (!sets[i].is_array() || sets[i].size() > 5) {
+          throw Failure(where + " takes a list of at most five whole numbers, not " +
+                        sets[i].dump());
+        }
+        for (size_t f = 0; f < sets[i].size(); ++f) {
+          host[5 * i + f] = Whole(sets[i][f], where + "[" + std::to_string(f) + "]");
+        }
       }
     }
   }

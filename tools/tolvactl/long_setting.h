@@ -23,8 +23,8 @@ size_t PeriodFields(const std::vector<int32_t>& kind3);
 nlohmann::ordered_json DecodeLongSetting(int32_t kind, const std::vector<int32_t>& host);
 
 // The array to write from the JSON form; period_fields as PeriodFields
-// gives for the terminal written to. Throws Failure or a JSON exception for
-// malformed input.
+// gives for the terminal written to. Throws Failure naming the entry, the
+// field and what it takes for malformed input.
 std::vector<int32_t> EncodeLongSetting(int32_t kind, const nlohmann::json& in,
                                        size_t period_fields);
 

@@ -38,7 +38,7 @@ TOLVACTL_COMMAND(long) {
     std::vector<int32_t> host;
     try {
       host = tolvactl::EncodeLongSetting(kind, in, period_fields);
-    } catch (const json::exception& error) {
+    } catch (const tolvactl::Failure& error) {
       throw tolvactl::Failure(file + ": " + error.what());
     }
     tolvactl::Require(_SetDeviceLongInfo(machine, kind, host.data()) != 0, machine,

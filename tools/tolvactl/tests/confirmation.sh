@@ -49,6 +49,12 @@ expect 1 "bell 0: minute takes 0\.\.59, not \"ten\"" "" "" -- bells set "$work/w
 echo '{"bells": [{"active": 1, "time": "08:30"}]}' >"$work/field.json"
 expect 1 "bell 0 has a field 'time' this terminal's bells do not have \(they take active, hour, minute" "" "" -- \
   bells set "$work/field.json" "${target[@]}"
+echo '{"month": 1, "day": 2}' >"$work/no-time.json"
+expect 1 "no-time\.json: long setting 1 has no \"time\"" "" "" -- long set 1 "$work/no-time.json" "${target[@]}"
+grep -q "json.exception" "$work/err" && { echo "FAIL: the JSON library's tag shown"; failures=$((failures + 1)); }
+echo '{"flags": [[1, "x"]]}' >"$work/flags.json"
+expect 1 "long setting 7: flags\[0\]\[1\] takes a whole number, not \"x\"" "" "" -- \
+  long set 7 "$work/flags.json" "${target[@]}"
 echo '{"bell": []}' >"$work/typo.json"
 expect 1 "no \"bells\" list" "" "" -- bells set "$work/typo.json" "${target[@]}"
 
