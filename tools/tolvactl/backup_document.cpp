@@ -102,7 +102,56 @@ int64_t NumberOf(const nlohmann::json& value) {
     } catch (const std::exception&) {
     }
   }
-  throw Failure("not a number: " + value.dump());
+  throw FileError("takes a number (or \"0x...\" text), not " + value.dump());
+}
+
+namespace {
+
+const nlohmann::json* Field(const nlohmann::json& entry, const char* name) {
+  if (!entry.is_object()) throw FileError("is not an object, but " + entry.dump());
+  const auto found = entry.find(name);
+  return found == entry.end() ? nullptr : &*found;
+}
+
+// The field's message: "name takes ...".
+[[noreturn]] void Refuse(const char* name, const std::string& takes) {
+  throw FileError(std::string(name) + " " + takes);
+}
+
+}  // namespace
+
+int64_t RequiredNumber(const nlohmann::json& entry, const char* name) {
+  const nlohmann::json* value = Field(entry, name);
+  if (value == nullptr) throw FileError("has no \"" + std::string(name) + "\"");
+  try {
+    return NumberOf(*value);
+  } catch (const FileError& error) {
+    Refuse(name, error.what());
+  }
+}
+
+int64_t NumberOr(const nlohmann::json& entry, const char* name, int64_t fallback) {
+  const nlohmann::json* value = Field(entry, name);
+  if (value == nullptr) return fallback;
+  try {
+    return NumberOf(*value);
+  } catch (const FileError& error) {
+    Refuse(name, error.what());
+  }
+}
+
+bool FlagOr(const nlohmann::json& entry, const char* name, bool fallback) {
+  const nlohmann::json* value = Field(entry, name);
+  if (value == nullptr) return fallback;
+  if (!value->is_boolean()) Refuse(name, "takes true or false, not " + value->dump());
+  return value->get<bool>();
+}
+
+std::string TextOr(const nlohmann::json& entry, const char* name, const std::string& fallback) {
+  const nlohmann::json* value = Field(entry, name);
+  if (value == nullptr) return fallback;
+  if (!value->is_string()) Refuse(name, "takes a text, not " + value->dump());
+  return value->get<std::string>();
 }
 
 std::string Hex(int64_t value) {

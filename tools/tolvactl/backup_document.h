@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "failure.h"
+
 namespace tolvactl::backup {
 
 inline constexpr const char* kFormat = "tolva-backup";
@@ -61,8 +63,24 @@ DepartmentRanges DepartmentRangesOf(const Family& family);
 size_t Utf16Length(const std::string& utf8);
 std::string CutName(const std::string& utf8, const NameRoom& room);
 
-// A number that may be written as JSON number or "0x..." text.
+// A backup file that does not hold what restore reads: the message says
+// where (relative to the caller, which puts the place in front) and what
+// the field takes.
+class FileError : public Failure {
+ public:
+  using Failure::Failure;
+};
+
+// A number that may be written as JSON number or "0x..." text; FileError
+// otherwise.
 int64_t NumberOf(const nlohmann::json& value);
+
+// The field `name` of a file entry: FileError when the entry is no object,
+// the field is missing (Required) or of the wrong kind.
+int64_t RequiredNumber(const nlohmann::json& entry, const char* name);
+int64_t NumberOr(const nlohmann::json& entry, const char* name, int64_t fallback);
+bool FlagOr(const nlohmann::json& entry, const char* name, bool fallback);
+std::string TextOr(const nlohmann::json& entry, const char* name, const std::string& fallback);
 
 std::string Hex(int64_t value);
 

@@ -6,6 +6,7 @@
 // per user; --dry-run reports what would be written and sends no write.
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <functional>
 #include <iostream>
 #include <optional>
@@ -33,6 +34,23 @@ constexpr size_t kLineZeroBellsKept = 10;
 
 std::string Quoted(const std::string& text) { return "'" + text + "'"; }
 
+std::string Entry(const char* list, size_t i) {
+  return std::string(list) + "[" + std::to_string(i) + "]";
+}
+
+// Runs `body` on the file's entry at `place` ("users[3]"); what it finds
+// malformed there comes back with the place in front.
+template <typename Body>
+auto AtPlace(const std::string& place, Body&& body) -> decltype(body()) {
+  try {
+    return body();
+  } catch (const backup::FileError& error) {
+    throw backup::FileError(place + ": " + error.what());
+  } catch (const json::exception& error) {
+    throw backup::FileError(place + ": " + tolvactl::JsonErrorWords(error));
+  }
+}
+
 std::string RoomWords(const backup::NameRoom& room) {
   return std::to_string(room.units) + (room.utf16 ? " UTF-16 units" : " ANSI bytes");
 }
@@ -43,8 +61,14 @@ struct UserTally {
 
 class Restorer {
  public:
-  Restorer(int32_t machine, backup::Family family, bool line_one, bool dry_run)
-      : machine_(machine), family_(family), line_one_(line_one), dry_run_(dry_run) {}
+  // A check pass is a dry run that shows no progress: it reads the whole
+  // file before anything is written.
+  Restorer(int32_t machine, backup::Family family, bool line_one, bool dry_run, bool check = false)
+      : machine_(machine),
+        family_(family),
+        line_one_(line_one),
+        dry_run_(dry_run || check),
+        check_(check) {}
 
   void Settings(const json& settings);
   void Bells(const json& bells);
@@ -94,6 +118,7 @@ class Restorer {
   backup::Family family_;
   bool line_one_;
   bool dry_run_;
+  bool check_;
   UserTally tally_;
   ordered_json not_carried_ = ordered_json::array();
   ordered_json planned_ = ordered_json::array();
@@ -114,7 +139,8 @@ void Restorer::Settings(const json& settings) {
   for (size_t i = 0; i < settings.size() && i < kSettingKinds; ++i) {
     if (settings[i].is_null()) continue;
     const auto kind = static_cast<int32_t>(i + 1);
-    const auto value = static_cast<int32_t>(backup::NumberOf(settings[i]));
+    const auto value = static_cast<int32_t>(
+        AtPlace(Entry("settings", i), [&] { return backup::NumberOf(settings[i]); }));
     Write("setting " + std::to_string(kind) + " = " + std::to_string(value),
           [&] { return _SetDeviceInfo(machine_, kind, value); });
   }
@@ -124,22 +150,38 @@ void Restorer::Bells(const json& bells) {
   if (!bells.is_object()) return;
   tolvactl::BellTable table = tolvactl::ReadBellTable(machine_);
   const size_t n = table.shape.records;
+  if (!bells.contains("bells") || !bells.at("bells").is_array()) {
+    throw backup::FileError("bells: no \"bells\" list");
+  }
   const json& given = bells.at("bells");
   size_t kept = n;
   if ((family_.family == 4 || family_.family == 5 || family_.family == 6) && !line_one_) {
     kept = kLineZeroBellsKept;
   }
   for (size_t j = kept; j < given.size(); ++j) {
-    if (given[j].value("active", 0) != 0) {
+    if (AtPlace("bells: " + Entry("bells", j),
+                [&] { return backup::NumberOr(given[j], "active", 0); }) != 0) {
       Lost("bell " + std::to_string(j), "this terminal keeps " + std::to_string(kept) + " bells");
     }
   }
   for (size_t j = 0; j < given.size() && j < kept; ++j) {
-    if (table.shape.fields < 4 && given[j].value("fourth", 0) != 0) {
+    if (table.shape.fields < 4 && AtPlace("bells: " + Entry("bells", j), [&] {
+                                    return backup::NumberOr(given[j], "fourth", 0);
+                                  }) != 0) {
       Lost("bell " + std::to_string(j) + " fourth field", "this terminal's bells have three");
     }
   }
-  tolvactl::FillBellTable(table, bells);
+  // The table's own checks, which name the bell and the rule.
+  json fitted = bells;
+  auto& fitted_bells = fitted["bells"];
+  if (table.shape.fields < 4) {
+    for (json& bell : fitted_bells) bell.erase("fourth");
+  }
+  try {
+    tolvactl::FillBellTable(table, fitted);
+  } catch (const tolvactl::Failure& error) {
+    throw backup::FileError(error.what());
+  }
   Write("bells: " + std::to_string(std::min(given.size(), kept)) + " of the terminal's " +
             std::to_string(n) + ", parameter " + std::to_string(table.parameter),
         [&] { return _SetBellTime(machine_, table.parameter, table.bytes.data()); });
@@ -148,19 +190,33 @@ void Restorer::Bells(const json& bells) {
 void Restorer::LongSettings(const json& settings) {
   if (!settings.is_object()) return;
   for (const auto& [key, setting] : settings.items()) {
-    const int32_t kind = std::stoi(key);
-    if (kind < 1 || kind > 7) continue;
+    int32_t kind = 0;
+    if (std::from_chars(key.data(), key.data() + key.size(), kind).ptr != key.data() + key.size() ||
+        kind < 1 || kind > 7) {
+      throw backup::FileError("long_settings: \"" + key + "\" is no long-setting kind 1..7");
+    }
+    const std::string place = "long_settings: " + key;
     // A date never set reads month 0, which no terminal takes in a write.
-    if ((kind == 1 || kind == 2) && setting.value("month", 0) == 0) continue;
+    if ((kind == 1 || kind == 2) &&
+        AtPlace(place, [&] { return backup::NumberOr(setting, "month", 0); }) == 0) {
+      continue;
+    }
     size_t fields = 4;
     if (kind == 3) {
       try {
         fields = tolvactl::PeriodFields(tolvactl::ReadLongSetting(machine_, 3));
       } catch (const tolvactl::Failure&) {
       }
-      const json& periods = setting.at("periods");
+      const json& periods = AtPlace(place, [&]() -> const json& {
+        const json& list = setting.at("periods");
+        if (!list.is_array()) throw backup::FileError("periods is no list");
+        return list;
+      });
       for (size_t i = 0; i < periods.size(); ++i) {
-        if (periods[i].value("extra", 0) == 0) continue;
+        if (AtPlace(place + ": " + Entry("periods", i),
+                    [&] { return backup::NumberOr(periods[i], "extra", 0); }) == 0) {
+          continue;
+        }
         if (fields == 4 || i >= kPeriodsWithExtra) {
           Lost("long setting 3 period " + std::to_string(i) + " extra value",
                "this terminal keeps no extra value there");
@@ -195,10 +251,14 @@ void Restorer::Company(const json& company) {
 void Restorer::Departments(const json& departments) {
   if (!departments.is_array()) return;
   const backup::DepartmentRanges ranges = backup::DepartmentRangesOf(family_);
-  for (const json& department : departments) {
-    const auto kind = static_cast<int32_t>(backup::NumberOf(department.at("kind")));
-    const auto index = static_cast<int32_t>(backup::NumberOf(department.at("index")));
-    const std::string name = department.value("name", "");
+  for (size_t d = 0; d < departments.size(); ++d) {
+    const json& department = departments[d];
+    const std::string place = Entry("departments", d);
+    const auto kind = static_cast<int32_t>(
+        AtPlace(place, [&] { return backup::RequiredNumber(department, "kind"); }));
+    const auto index = static_cast<int32_t>(
+        AtPlace(place, [&] { return backup::RequiredNumber(department, "index"); }));
+    const std::string name = AtPlace(place, [&] { return backup::TextOr(department, "name", ""); });
     const std::string what = "department " + std::to_string(kind) + "/" + std::to_string(index);
     const int32_t first = kind == 1 ? 1 : 0;
     const int32_t last = kind == 1 ? ranges.kind1_last : ranges.kind0_last;
@@ -223,24 +283,33 @@ void Restorer::Departments(const json& departments) {
 // privilege), then the name, the switched-off credentials and duress marks.
 // False when nothing of the user could be written.
 bool Restorer::User(const json& user) {
-  const int64_t enroll = backup::NumberOf(user.at("enroll_number"));
+  const int64_t enroll = backup::RequiredNumber(user, "enroll_number");
   const int64_t limit = backup::EnrollNumberLimit(family_);
   if (enroll < 1 || enroll > limit) {
     Lost("user", "enroll number outside this terminal's range 1.." + std::to_string(limit), enroll);
     return false;
   }
   const auto number = static_cast<int32_t>(enroll);
-  const auto privilege = static_cast<int32_t>(user.value("privilege", 0));
-  const bool user_enabled = user.value("enabled", true);
+  const auto privilege = static_cast<int32_t>(backup::NumberOr(user, "privilege", 0));
+  const bool user_enabled = backup::FlagOr(user, "enabled", true);
+  const std::string name = backup::TextOr(user, "name", "");
   size_t written = 0;
   const json credentials = user.value("credentials", json::array());
-  for (const json& credential : credentials) {
-    const auto slot = static_cast<int32_t>(backup::NumberOf(credential.at("backup_number")));
+  if (!credentials.is_array()) throw backup::FileError("credentials is no list");
+  for (size_t c = 0; c < credentials.size(); ++c) {
+    const json& credential = credentials[c];
+    const std::string place = Entry("credentials", c);
+    const auto slot = static_cast<int32_t>(
+        AtPlace(place, [&] { return backup::RequiredNumber(credential, "backup_number"); }));
+    const bool credential_enabled =
+        AtPlace(place, [&] { return backup::FlagOr(credential, "enabled", true); });
+    const bool duress = AtPlace(place, [&] { return backup::FlagOr(credential, "duress", false); });
     const std::string what = "credential " + std::to_string(slot);
     const uint32_t size = backup::SlotBytes(slot);
     bool ok = false;
     if (size != 0) {
-      const auto data = tolvactl::FromBase64(credential.value("data", ""));
+      const auto data = tolvactl::FromBase64(
+          AtPlace(place, [&] { return backup::TextOr(credential, "data", ""); }));
       if (!data || data->size() != size) {
         Lost(what, "the file holds no " + std::to_string(size) + "-byte data for it", enroll);
         continue;
@@ -252,7 +321,8 @@ bool Restorer::User(const json& user) {
           [&] { return _SetEnrollData1(machine_, number, slot, privilege, bytes.data(), 0); },
           enroll);
     } else if (backup::IsValueSlot(slot)) {
-      const auto value = static_cast<int32_t>(backup::NumberOf(credential.at("value")));
+      const auto value = static_cast<int32_t>(
+          AtPlace(place, [&] { return backup::RequiredNumber(credential, "value"); }));
       ok = Write(
           what + " (privilege " + std::to_string(privilege) + ")",
           [&] { return _SetEnrollData1(machine_, number, slot, privilege, nullptr, value); },
@@ -264,12 +334,12 @@ bool Restorer::User(const json& user) {
     if (!ok) continue;
     ++written;
     ++tally_.credentials;
-    if (!user_enabled || !credential.value("enabled", true)) {
+    if (!user_enabled || !credential_enabled) {
       Write(
           what + " switched off", [&] { return _EnableUser(machine_, number, 0, slot, 0); },
           enroll);
     }
-    if (backup::IsFingerprint(slot) && credential.value("duress", false)) {
+    if (backup::IsFingerprint(slot) && duress) {
       Write(
           what + " marked as the duress finger",
           [&] { return _ModifyDuressFP(machine_, number, slot, 1); }, enroll);
@@ -277,7 +347,6 @@ bool Restorer::User(const json& user) {
   }
   if (credentials.empty()) Lost("user", "the user holds no credential to enroll with", enroll);
 
-  const std::string name = user.value("name", "");
   if (!name.empty() && (written != 0 || dry_run_)) {
     const backup::NameRoom room = backup::UserNameRoom(family_);
     const std::string room_words = ": this terminal keeps " + RoomWords(room);
@@ -300,11 +369,12 @@ bool Restorer::User(const json& user) {
 
 void Restorer::Users(const json& users) {
   if (!users.is_array()) return;
-  tolvactl::CountProgress progress("users", users.size());
-  for (const json& user : users) {
+  std::optional<tolvactl::CountProgress> progress;
+  if (!check_) progress.emplace("users", users.size());
+  for (size_t i = 0; i < users.size(); ++i) {
     const size_t lost_before = not_carried_.size();
-    const bool any = User(user);
-    progress.Step();
+    const bool any = AtPlace(Entry("users", i), [&] { return User(users[i]); });
+    if (progress) progress->Step();
     if (!any) {
       ++tally_.skipped;
     } else if (not_carried_.size() != lost_before) {
@@ -364,17 +434,28 @@ TOLVACTL_COMMAND(restore) {
     const backup::Family family = backup::IdentifyFamily(machine);
     std::string line = globals.target.line;
     for (char& c : line) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    Restorer restorer(machine, family, line == "quirten", dry_run);
-    try {
-      restorer.Settings(document.value("settings", json()));
-      restorer.Bells(document.value("bells", json()));
-      restorer.LongSettings(document.value("long_settings", json()));
-      restorer.Company(document.value("company", json()));
-      restorer.Departments(document.value("departments", json()));
-      restorer.Users(document.value("users", json()));
-    } catch (const json::exception& error) {
-      throw tolvactl::Failure(file + ": " + error.what());
+    const auto restore = [&](Restorer& restorer) {
+      try {
+        restorer.Settings(document.value("settings", json()));
+        restorer.Bells(document.value("bells", json()));
+        restorer.LongSettings(document.value("long_settings", json()));
+        restorer.Company(document.value("company", json()));
+        restorer.Departments(document.value("departments", json()));
+        restorer.Users(document.value("users", json()));
+      } catch (const backup::FileError& error) {
+        throw tolvactl::Failure(file + ": " + error.what());
+      } catch (const json::exception& error) {
+        throw tolvactl::Failure(file + ": " + tolvactl::JsonErrorWords(error));
+      }
+    };
+    // The whole file is read once without writing, so that an entry it
+    // cannot use stops the restore before the terminal is changed.
+    if (!dry_run) {
+      Restorer check(machine, family, line == "quirten", dry_run, true);
+      restore(check);
     }
+    Restorer restorer(machine, family, line == "quirten", dry_run);
+    restore(restorer);
 
     const UserTally& tally = restorer.Tally();
     ordered_json result{{"file", file},

@@ -97,11 +97,15 @@ class BackupRoundTrip : public ::testing::Test {
 
   static void TearDownTestSuite() { fs::remove_all(dir_); }
 
+  struct Ran {
+    int status;
+    std::string out, err;
+  };
+
   // Runs tolvactl against a terminal started from `state` (saved back when it
-  // stops) and returns its standard output; fails the test on an exit status
-  // other than 0.
-  static std::string Run(const std::string& arguments, const std::string& state,
-                         const std::string& family) {
+  // stops): its exit status, standard output and standard error.
+  static Ran RunAny(const std::string& arguments, const std::string& state,
+                    const std::string& family) {
     const fs::path out = dir_ / "out.txt";
     const std::string command = std::string(TOLVACTL_PROGRAM) + " " + arguments + " --sim-args \"" +
                                 family + " --state " + (dir_ / state).string() + " --save\" >" +
@@ -113,8 +117,15 @@ class BackupRoundTrip : public ::testing::Test {
     std::ifstream err(dir_ / "err.txt");
     std::stringstream errors;
     errors << err.rdbuf();
-    EXPECT_EQ(status, 0) << command << "\n" << text.str() << errors.str();
-    return text.str();
+    return {status, text.str(), errors.str()};
+  }
+
+  // RunAny's standard output; fails the test on an exit status other than 0.
+  static std::string Run(const std::string& arguments, const std::string& state,
+                         const std::string& family) {
+    const Ran ran = RunAny(arguments, state, family);
+    EXPECT_EQ(ran.status, 0) << arguments << "\n" << ran.out << ran.err;
+    return ran.out;
   }
 
   static void Populate() {
@@ -252,6 +263,25 @@ TEST_F(BackupRoundTrip, DryRunWritesNothing) {
   ASSERT_EQ(zoe.size(), 1u);
   EXPECT_EQ(zoe[0], "name: would be cut to 'Zoë Müller-L': this terminal keeps 12 UTF-16 units");
   EXPECT_EQ(Lost(dry_report_, 70000).size(), 1u);
+}
+
+// A file entry restore cannot use stops it before anything is written, and
+// says where the entry is and what its field takes.
+TEST_F(BackupRoundTrip, MalformedEntryStopsTheRestoreBeforeAnyWrite) {
+  json broken = original_;
+  broken["users"][1]["privilege"] = "high";
+  WriteText(dir_ / "broken.json", broken.dump());
+  WriteText(dir_ / "untouched.json", R"({"format": 1})");
+  const Ran ran =
+      RunAny("restore " + (dir_ / "broken.json").string(), "untouched.json", kSameFamily);
+  EXPECT_NE(ran.status, 0);
+  EXPECT_NE(ran.err.find("broken.json: users[1]: privilege takes a number (or \"0x...\" text), "
+                         "not \"high\""),
+            std::string::npos)
+      << ran.err;
+  const json after = Backup("untouched.json", kSameFamily, "untouched-backup.json");
+  EXPECT_EQ(after.at("users"), json::array());
+  EXPECT_NE(after.at("company"), "Northwind");
 }
 
 }  // namespace
