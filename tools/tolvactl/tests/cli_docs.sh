@@ -19,7 +19,9 @@ subcommands() {
 }
 
 # What the completion offers for the words of a command line, the last one
-# being completed.
+# being completed. Its readers below read all of it (grep without -q): a grep
+# that stops at the first match leaves printf writing into a closed pipe, and
+# under pipefail that SIGPIPE fails the check when the machine is busy.
 source "$completion"
 offered() {
   COMP_WORDS=(tolvactl "$@")
@@ -40,7 +42,7 @@ for path in "${paths[@]}"; do
   grep -q "^\.SS \"tolvactl ${path//-/\\\\-}[\" ]" "$man_page" || fail "the manual page lacks: $path"
   read -ra words <<<"$path"
   parent=("${words[@]:0:${#words[@]}-1}")
-  offered "${parent[@]}" "" | grep -qx "${words[-1]}" ||
+  offered "${parent[@]}" "" | grep -x "${words[-1]}" >/dev/null ||
     fail "the completion offers no '${words[-1]}' after 'tolvactl ${parent[*]}'"
 done
 
@@ -49,7 +51,7 @@ done
 check() {
   local want=$1
   shift
-  offered "$@" | grep -qx -- "$want" || fail "the completion offers no '$want' after 'tolvactl $*'"
+  offered "$@" | grep -x -- "$want" >/dev/null || fail "the completion offers no '$want' after 'tolvactl $*'"
 }
 check general logs ""
 check super logs s
@@ -59,10 +61,10 @@ check --tcp logs general --t
 check enroll clear ""
 check "$completion" logs general --out "$completion"
 check bash completion ""
-if offered l | grep -qvx -e logs -e long -e lookup; then
+if offered l | grep -vx -e logs -e long -e lookup >/dev/null; then
   fail "the completion after 'tolvactl l' offers: $(offered l | tr '\n' ' ')"
 fi
-offered man | grep -q man-page && fail "the completion offers the hidden man-page"
+offered man | grep man-page >/dev/null && fail "the completion offers the hidden man-page"
 
 warnings=$(groff -man -ww -z "$man_page" 2>&1)
 [ -z "$warnings" ] || fail "troff warns: $warnings"
