@@ -15,6 +15,10 @@ int main(int argc, char** argv) {
   // (wine, MSYS) stays a path rather than a Windows-style /option.
   app.allow_windows_style_options(false);
   app.set_version_flag("--version", "tolvactl " TOLVACTL_VERSION);
+  // CLI11's own usage errors carry the prefix every other error has.
+  app.failure_message([](const CLI::App* failed, const CLI::Error& error) {
+    return "tolvactl: " + CLI::FailureMessage::simple(failed, error);
+  });
   // Target and output flags may come before or after the subcommand.
   app.fallthrough();
   tolvactl::Globals globals;

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Exit statuses and words a user or a script relies on: 0 success, 2 usage
 # (with a "did you mean" for a mistyped subcommand), 1 a refusal with the
-# range that is allowed; --version and help.
+# range that is allowed; --version and help. Every error begins "tolvactl: ".
 set -uo pipefail
 tolvactl=$1
 work=$(mktemp -d)
@@ -16,7 +16,7 @@ expect 2 "help: no subcommand 'bell'" "" "" -- help bell
 expect 2 "^tolvactl: unknown subcommand 'inof' for tolvactl; did you mean 'info'\?" "" "" -- inof
 expect 2 "unknown subcommand 'sett' for tolvactl door; did you mean 'set'\?" "" "" -- door sett 1
 expect 2 "unknown subcommand 'frobnicate' for tolvactl \(tolvactl help" "" "" -- frobnicate
-expect 2 "not in \{general,super\}" "" "" -- logs genral
+expect 2 "^tolvactl: .*not in \{general,super\}" "" "" -- logs genral
 expect 2 "holds the years 2000\.\.2099, not 1999" "" "" -- time set 1999-12-31 23:59:59 --sim
 expect 2 "holds the years 2000\.\.2099, not 2150" "" "" -- time set 2150-01-01 00:00:00 --sim
 expect 2 "2023-02-29 is no date" "" "" -- time set 2023-02-29 12:00:00 --sim
