@@ -54,8 +54,6 @@ bool ValidPeriod(const Period& p) {
 
 // ---- Kinds 1 and 2: a date and time without a year -----------------------------
 
-constexpr size_t kDateFields = 4;
-
 bool EncodeDate(const LongSettingFamily&, const LongSettingCalendar& calendar, const int32_t* host,
                 uint8_t* block) {
   const int32_t month = host[0], day = host[1], hour = host[2], minute = host[3];
