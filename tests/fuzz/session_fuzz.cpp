@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int32_t line = data[2] % 3;  // 2: neither line, which some decoders must survive
   fuzz_transport::Answer(data + 3, size - 3);
 
-  BSTR address = SysAllocString(u"127.0.0.1");
+  BSTR address = SysAllocString(reinterpret_cast<const OLECHAR*>(u"127.0.0.1"));
   const int32_t connected = _ConnectTcpip(kMachine, &address, 5005, 0);
   SysFreeString(address);
   if (connected == 0) return 0;

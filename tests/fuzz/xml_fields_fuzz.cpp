@@ -18,7 +18,8 @@ namespace {
 BSTR Widen(std::string_view bytes) {
   std::u16string units;
   for (const char byte : bytes) units += static_cast<char16_t>(static_cast<unsigned char>(byte));
-  return SysAllocStringLen(units.data(), static_cast<uint32_t>(units.size()));
+  return SysAllocStringLen(reinterpret_cast<const OLECHAR*>(units.data()),
+                           static_cast<uint32_t>(units.size()));
 }
 
 }  // namespace
