@@ -21,5 +21,11 @@ tolva_fuzz_replay(session_fuzz session_fuzz
   SOURCES fuzz_transport.cpp ${PROJECT_SOURCE_DIR}/tests/robustness/export_calls.cpp)
 tolva_fuzz_replay(log_decoders_fuzz log_decoders_fuzz LIBRARIES tvlink64)
 tolva_fuzz_replay(events_frame_fuzz events LIBRARIES tvlink64)
-tolva_fuzz_replay(xml_fields_fuzz xml_fields LIBRARIES tvlink64)
+# Linux only: on Windows a reader whose field cannot be delivered leaves as
+# the structured exception 0x84440001 (docs/xml.md), which this target,
+# written for the Linux status, does not catch; the Windows readers' own
+# tests catch it (tests/xml).
+if(NOT WIN32)
+  tolva_fuzz_replay(xml_fields_fuzz xml_fields LIBRARIES tvlink64)
+endif()
 tolva_fuzz_replay(xml_response_fuzz xml_response LIBRARIES tvlink64)
