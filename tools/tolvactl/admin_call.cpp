@@ -45,6 +45,8 @@ std::string TakeText(BSTR text) {
     if (c >= 0xD800 && c < 0xDC00 && i + 1 < length && units[i + 1] >= 0xDC00 &&
         units[i + 1] < 0xE000) {
       c = 0x10000 + ((c - 0xD800) << 10) + (units[++i] - 0xDC00);
+    } else if (c >= 0xD800 && c < 0xE000) {
+      c = 0xFFFD;  // half a pair has no UTF-8 form
     }
     if (c < 0x80) {
       utf8 += static_cast<char>(c);

@@ -6,6 +6,7 @@
 #include "command.h"
 #include "generated/commands.h"
 #include "last_error.h"
+#include "report.h"
 #include "suggest.h"
 
 int main(int argc, char** argv) {
@@ -44,7 +45,7 @@ int main(int argc, char** argv) {
         out["last_error"] = *failure.last_error();
         out["reason"] = tolvactl::LastErrorWords(*failure.last_error());
       }
-      std::cout << out.dump(2) << '\n';
+      std::cout << tolvactl::JsonText(out, 2) << '\n';
     }
     std::cerr << "tolvactl: " << failure.what() << '\n';
     return usage ? 2 : 1;

@@ -4,6 +4,10 @@
 
 namespace tolvactl {
 
+std::string JsonText(const nlohmann::ordered_json& value, int indent) {
+  return value.dump(indent, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
 void Report::Add(const std::string& name, nlohmann::ordered_json value) {
   nlohmann::ordered_json* node = &values_;
   size_t start = 0;
@@ -16,7 +20,7 @@ void Report::Add(const std::string& name, nlohmann::ordered_json value) {
 
 void Report::Print(std::ostream& out, bool json) const {
   if (json) {
-    out << values_.dump(2) << '\n';
+    out << JsonText(values_, 2) << '\n';
     return;
   }
   for (const auto& [name, value] : lines_) {

@@ -8,6 +8,11 @@
 
 namespace tolvactl {
 
+// The JSON text of `value` (indented by `indent`, or on one line with -1).
+// Bytes that are not UTF-8 (a word from the command line, a terminal's
+// text) come out as U+FFFD instead of stopping the output.
+std::string JsonText(const nlohmann::ordered_json& value, int indent = -1);
+
 class Report {
  public:
   // Dotted names ("link.port") nest in JSON and print as written.

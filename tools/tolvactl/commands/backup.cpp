@@ -202,7 +202,7 @@ std::string Now() {
 
 void WriteDocument(const ordered_json& document, const std::string& file) {
   if (file == "-") {
-    std::cout << document.dump(2) << '\n';
+    std::cout << tolvactl::JsonText(document, 2) << '\n';
     return;
   }
   // Written beside the file and renamed, so a failed backup never leaves a
@@ -210,7 +210,7 @@ void WriteDocument(const ordered_json& document, const std::string& file) {
   const std::string part = file + ".part";
   {
     std::ofstream out(part, std::ios::trunc);
-    out << document.dump(2) << '\n';
+    out << tolvactl::JsonText(document, 2) << '\n';
     if (!out.flush()) throw tolvactl::Failure("cannot write " + part);
   }
   std::error_code error;

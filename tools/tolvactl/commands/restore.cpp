@@ -398,7 +398,7 @@ void CheckFormat(const json& document, const std::string& file) {
 
 void Print(std::ostream& out, const ordered_json& result, bool as_json) {
   if (as_json) {
-    out << result.dump(2) << '\n';
+    out << tolvactl::JsonText(result, 2) << '\n';
     return;
   }
   for (const auto& [name, value] : result.items()) {

@@ -25,6 +25,12 @@ expect 0 "" "^time: 2099-12-31 23:59:5[89]" "" -- time set 2099-12-31 23:59:58 -
 expect 1 "setting 1 refused: kind 1 takes 1\.\.10, not 0" "" "" -- settings set 1 0 --sim
 expect 1 "setting 9 refused: kind 9 takes 3\.\.7, not 8" "" "" -- settings set 9 8 --sim
 expect 0 "" "^setting\.9: 5$" "" -- settings set 9 5 --sim
+# Words that are not UTF-8 reach JSON output as U+FFFD, on a failure too.
+expect 2 "no terminal named" '^  "error": "no terminal named' "" -- -t $'\xff' info --json
+# (Under wine the program gets "?" for a byte its code page has no character for.)
+replacement=$'\xef\xbf\xbd'
+windows && replacement='\?'
+expect 0 "" "^  \"name\": \"$replacement\"$" "" -- name set --user 1 $'\xff' --sim --json
 
 [ "$failures" -eq 0 ] && echo "all usage cases passed"
 exit $((failures > 0))
