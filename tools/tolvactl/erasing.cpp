@@ -5,6 +5,7 @@
 
 #include "admin_call.h"
 #include "failure.h"
+#include "report.h"
 
 namespace tolvactl {
 
@@ -13,9 +14,18 @@ void AddEraseOptions(CLI::App& command, EraseOptions& options) {
   command.add_flag("--dry-run", options.dry_run, "say what would be sent, and send nothing");
 }
 
-bool GoAhead(const EraseOptions& options, const std::string& action, const std::string& call) {
+bool GoAhead(const EraseOptions& options, const std::string& action, const std::string& call,
+             bool json) {
   if (options.dry_run) {
-    std::cout << "dry run: would " << action << " with " << call << "; nothing sent\n";
+    if (json) {
+      Report report;
+      report.Add("dry_run", true);
+      report.Add("action", action);
+      report.Add("call", call);
+      report.Print(std::cout, true);
+    } else {
+      std::cout << "dry run: would " << action << " with " << call << "; nothing sent\n";
+    }
     return false;
   }
   if (options.yes) return true;

@@ -69,7 +69,7 @@ TOLVACTL_COMMAND(bells) {
       const std::string action = "write a bell table with " + std::to_string(ActiveBells(table)) +
                                  " of " + std::to_string(n) + " bells on (now " +
                                  std::to_string(active_before) + ") to " + connection->Words();
-      if (!tolvactl::GoAhead(erase, action, "_SetBellTime")) return;
+      if (!tolvactl::GoAhead(erase, action, "_SetBellTime", globals.json)) return;
     }
     tolvactl::Require(_SetBellTime(connection->Machine(), table.parameter, table.bytes.data()) != 0,
                       connection->Machine(), "writing the bells");

@@ -36,7 +36,7 @@ TOLVACTL_COMMAND(clear) {
       const auto connection =
           tolvactl::Connection::Open(globals.target, tolvactl::Effect::kChanges);
       const std::string action = std::string("erase ") + target.what + " on " + connection->Words();
-      if (!tolvactl::GoAhead(erase, action, target.call)) {
+      if (!tolvactl::GoAhead(erase, action, target.call, globals.json)) {
         return;
       }
       tolvactl::Require(target.clear(connection->Machine()) != 0, connection->Machine(),

@@ -11,7 +11,8 @@ TOLVACTL_COMMAND(poweroff) {
   tolvactl::AddEraseOptions(*command, erase);
   command->callback([&globals] {
     const auto connection = tolvactl::Connection::Open(globals.target, tolvactl::Effect::kChanges);
-    if (!tolvactl::GoAhead(erase, "switch off " + connection->Words(), "_PowerOffDevice")) return;
+    const std::string action = "switch off " + connection->Words();
+    if (!tolvactl::GoAhead(erase, action, "_PowerOffDevice", globals.json)) return;
     tolvactl::Require(_PowerOffDevice(connection->Machine()) != 0, connection->Machine(),
                       "switching the terminal off");
     tolvactl::Report report;

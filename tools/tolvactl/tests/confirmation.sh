@@ -19,6 +19,8 @@ expect 0 "^Switch off $asked" "^powered_off: true" "y
 expect 0 "" "^powered_off: true" "" -- poweroff --sim --yes
 expect 0 "" "^dry run: would switch off the family-3 terminal at .* with _PowerOffDevice; nothing sent$" \
   "" -- poweroff --sim --dry-run
+expect 0 "" '^  "dry_run": true,$' "" -- poweroff --sim --dry-run --json
+expect 0 "" '^  "call": "_PowerOffDevice"$' "" -- poweroff --sim --dry-run --json
 expect 1 "^Erase the general \(attendance\) log on $asked" "" "" -- clear glog --sim
 expect 0 "" "^dry run: would erase all users, credentials and both logs on .* with _ClearKeeperData" \
   "" -- clear all --sim --dry-run
@@ -35,6 +37,8 @@ expect 1 "^Write a bell table with 0 of [0-9]+ bells on \(now 1\) to the family-
   "" "" -- bells set "$work/none.json" "${target[@]}"
 expect 0 "" "^dry run: would write a bell table with 0 of [0-9]+ bells on \(now 1\)" "" -- \
   bells set "$work/none.json" --dry-run "${target[@]}"
+expect 0 "" '^  "action": "write a bell table with 0 of [0-9]+ bells on \(now 1\) to ' "" -- \
+  bells set "$work/none.json" --dry-run --json "${target[@]}"
 expect 0 "" "^ 0  on      08:30" "" -- bells get "${target[@]}"
 expect 0 "" "^ 0  off     00:00" "" -- bells set "$work/none.json" --yes "${target[@]}"
 
