@@ -26,7 +26,7 @@ TOLVACTL_COMMAND(company) {
   auto* text_option = set->add_option("text", text, "the company name");
   set->add_flag("--clear", clear, "clear the name (mode 0) instead")->excludes(text_option);
   set->callback([&globals] {
-    if (!clear && text.empty()) throw tolvactl::Failure("give the company name, or --clear");
+    if (!clear && text.empty()) throw tolvactl::UsageError("give the company name, or --clear");
     const auto connection = tolvactl::Connection::Open(globals.target, tolvactl::Effect::kChanges);
     tolvactl::TextBstr name(text);
     tolvactl::Require(_SetCompanyName1(connection->Machine(), clear ? 0 : 1, name.get()) != 0,

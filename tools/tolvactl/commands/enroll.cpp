@@ -111,15 +111,16 @@ TOLVACTL_COMMAND(enroll) {
 
   auto* set = command->add_subcommand("set", "write one credential, enrolling a new user");
   AddTarget(set, options);
-  set->add_option("--privilege", options.privilege, "the user's privilege 0 (user) .. 4");
+  set->add_option("--privilege", options.privilege, "the user's privilege 0 (user) .. 4")
+      ->check(CLI::Range(0, 4));
   set->add_option("--file", options.file,
                   "a template or record from FILE (binary); without it, base64 on standard input");
   set->add_option("--value", options.value, "the number a 32-bit slot holds");
   set->callback([&globals] {
     const uint32_t size = DataBytes(options.slot);
     if (IsValueSlot(options.slot) && !options.file.empty()) {
-      throw tolvactl::Failure("slot " + std::to_string(options.slot) +
-                              " holds a number: give --value");
+      throw tolvactl::UsageError("slot " + std::to_string(options.slot) +
+                                 " holds a number: give --value");
     }
     std::vector<uint8_t> data;
     if (size != 0) data = DataToWrite(options.file, size);

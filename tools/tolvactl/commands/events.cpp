@@ -105,7 +105,7 @@ uint32_t ParseIpv4(const std::string& text) {
   if (std::sscanf(text.c_str(), "%u.%u.%u.%u%c", &parts[0], &parts[1], &parts[2], &parts[3],
                   &tail) != 4 ||
       parts[0] > 255 || parts[1] > 255 || parts[2] > 255 || parts[3] > 255) {
-    throw tolvactl::Failure("--from wants a dotted IPv4 address, not '" + text + "'");
+    throw tolvactl::UsageError("--from wants a dotted IPv4 address, not '" + text + "'");
   }
   return parts[0] << 24 | parts[1] << 16 | parts[2] << 8 | parts[3];
 }

@@ -9,7 +9,7 @@ namespace {
 bool OnOff(const std::string& word) {
   if (word == "on" || word == "1") return true;
   if (word == "off" || word == "0") return false;
-  throw tolvactl::Failure("expected on or off, not '" + word + "'");
+  throw tolvactl::UsageError("expected on or off, not '" + word + "'");
 }
 
 }  // namespace
@@ -40,7 +40,7 @@ TOLVACTL_COMMAND(user) {
 
   auto* change = command->add_subcommand("privilege", "set a user's privilege 0..4");
   change->add_option("enroll", enroll_number, "enroll number")->required();
-  change->add_option("privilege", privilege, "0 (user) .. 4")->required();
+  change->add_option("privilege", privilege, "0 (user) .. 4")->required()->check(CLI::Range(0, 4));
   change->add_option("--backup", backup_number, "the credential the command names (default 0)");
   change->callback([&globals] {
     const auto connection = tolvactl::Connection::Open(globals.target, tolvactl::Effect::kChanges);

@@ -13,6 +13,7 @@ namespace {
 using tolvactl::Failure;
 using tolvactl::TaggedText;
 using tolvactl::TextBstr;
+using tolvactl::UsageError;
 
 // Kinds of values, as the helpers name them.
 const std::vector<std::string> kKinds = {"int", "bool", "string", "binary", "unicode", "multi"};
@@ -29,14 +30,14 @@ std::string HexOf(const std::vector<uint8_t>& bytes) {
 
 std::vector<uint8_t> BytesOf(const std::string& hex) {
   std::vector<uint8_t> bytes;
-  if (hex.size() % 2 != 0) throw Failure("binary values are pairs of hexadecimal digits");
+  if (hex.size() % 2 != 0) throw UsageError("binary values are pairs of hexadecimal digits");
   for (size_t i = 0; i < hex.size(); i += 2) {
     try {
       size_t used = 0;
       bytes.push_back(static_cast<uint8_t>(std::stoul(hex.substr(i, 2), &used, 16)));
       if (used != 2) throw std::invalid_argument(hex);
     } catch (const std::exception&) {
-      throw Failure("'" + hex + "' is not hexadecimal");
+      throw UsageError("'" + hex + "' is not hexadecimal");
     }
   }
   return bytes;
@@ -88,7 +89,7 @@ int32_t Add(TaggedText& text, const std::string& tag, const std::string& kind,
     try {
       number = static_cast<int32_t>(std::stol(value, nullptr, 0));
     } catch (const std::exception&) {
-      throw Failure("'" + value + "' is not a number");
+      throw UsageError("'" + value + "' is not a number");
     }
     return kind == "int" ? _XML_AddInt(text.get(), *name.get(), number)
                          : _XML_AddBoolean(text.get(), *name.get(), number);
@@ -101,7 +102,7 @@ int32_t Add(TaggedText& text, const std::string& tag, const std::string& kind,
   TextBstr content(value);
   if (kind == "unicode") return _XML_AddBinaryUnicode(text.get(), *name.get(), content.get());
   if (kind == "string") return _XML_AddString(text.get(), *name.get(), *content.get());
-  throw Failure("multi-byte fields come from terminals: there is no Add for them");
+  throw UsageError("multi-byte fields come from terminals: there is no Add for them");
 }
 
 }  // namespace

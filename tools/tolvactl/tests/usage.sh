@@ -25,6 +25,18 @@ expect 0 "" "^time: 2099-12-31 23:59:5[89]" "" -- time set 2099-12-31 23:59:58 -
 expect 1 "setting 1 refused: kind 1 takes 1\.\.10, not 0" "" "" -- settings set 1 0 --sim
 expect 1 "setting 9 refused: kind 9 takes 3\.\.7, not 8" "" "" -- settings set 9 8 --sim
 expect 0 "" "^setting\.9: 5$" "" -- settings set 9 5 --sim
+# A word on the command line that the command cannot take is a usage error,
+# found before anything is sent, with what the command takes.
+expect 2 "expected on or off, not 'maybe'" "" "" -- user enable 1 0 maybe --sim
+expect 2 "privilege: Value 9 not in range 0 to 4" "" "" -- user privilege 1 9 --sim
+expect 2 "--privilege: Value 5 not in range 0 to 4" "" "" -- enroll set --user 1 --slot 10 --value 1 --privilege 5 --sim
+expect 2 "slot 10 holds a number: give --value" "" "" -- enroll set --user 1 --slot 10 --file x --sim
+expect 2 "give the company name, or --clear" "" "" -- company set "" --sim
+expect 2 "'zz' is not hexadecimal" "" "" -- xml add - Data zz --kind binary
+expect 2 "'ten' is not a number" "" "" -- xml add - Count ten --kind int
+expect 2 "there is no Add for them" "" "" -- xml add - Names x --kind multi
+expect 2 "--from wants a dotted IPv4 address, not 'here'" "" "" -- events --udp 0 --from here --count 1
+
 # Words that are not UTF-8 reach JSON output as U+FFFD, on a failure too.
 expect 2 "no terminal named" '^  "error": "no terminal named' "" -- -t $'\xff' info --json
 # (Under wine the program gets "?" for a byte its code page has no character for.)
