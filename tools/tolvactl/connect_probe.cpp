@@ -96,6 +96,8 @@ std::string LinkWords(LinkStage stage) {
     case LinkStage::kNoAnswer:
       return "sent no answer to the link's opening within the open time-out "
              "(TVLINK_OPEN_TIMEOUT_MS): a handshake that timed out, or no terminal on that port";
+    case LinkStage::kKeyless:
+      return KeylessWords();
     case LinkStage::kUp:
       return "the link failed after it was made";
     case LinkStage::kUnwatched:

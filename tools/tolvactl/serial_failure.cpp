@@ -4,6 +4,8 @@ namespace tolvactl {
 
 std::string SerialLinkWords(LinkStage stage) {
   switch (stage) {
+    case LinkStage::kKeyless:
+      return "a terminal answered but " + KeylessWords();
     case LinkStage::kUp:
       return "the link is up, but the terminal did not identify itself (no answer to the "
              "identification command)";

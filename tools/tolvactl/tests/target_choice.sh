@@ -69,6 +69,14 @@ fi
 # A link flag wins over TOLVA_TERMINAL; a key on the command line over the file's.
 TOLVA_TERMINAL=keyed expect 1 "127.0.0.1:1: the connection was refused" "" "" -- info --tcp 127.0.0.1:1
 expect 1 "took the connection but refused the link: a wrong key" "" "" -- info -t keyed --key 1
+# A terminal without a key, to a host with one: the words say the terminal has none.
+exec 7< <(exec "$sim" --tcp 127.0.0.1:0 --type 3 2>"$work/keyless-err")
+keyless_pid=$!
+read -r -t 10 ready <&7
+expect 1 "took the connection but opened the link without a key, which a host with a key refuses: the terminal has none" \
+  "" "" -- info --tcp "${ready#ready tcp }" --key 5
+TVLINK_ALLOW_KEYLESS=1 expect 0 "" "^identified: true$" "" -- info --tcp "${ready#ready tcp }" --key 5
+kill "$keyless_pid" 2>/dev/null
 # A port that takes connections and never speaks: the link's opening times out.
 exec 6< <(exec python3 -c 'import socket
 s = socket.socket()
@@ -106,6 +114,13 @@ mute_pid=$!
 read -r -t 10 ready <&5
 expect 1 "\(${ready#ready pty }\): the link is up, but the terminal did not identify itself" "" "" -- info --serial-path "${ready#ready pty }"
 kill "$mute_pid" 2>/dev/null
+# A host with a key refuses a terminal that opens the link without one.
+exec 5< <(exec "$sim" --pty --type 8 2>"$work/keyless-pty-err")
+keyless_pty_pid=$!
+read -r -t 10 ready <&5
+expect 1 "\(${ready#ready pty }\): a terminal answered but opened the link without a key, which a host with a key refuses: the terminal has none \(give --key 0" \
+  "" "" -- info --serial-path "${ready#ready pty }" --key 5
+kill "$keyless_pty_pid" 2>/dev/null
 expect 2 "--baud goes with a serial terminal" "" "" -- info --baud 9600 --sim
 kill "$pty_pid" 2>/dev/null
 
