@@ -1,6 +1,9 @@
 // tolvactl: administer a terminal from the command line through the
 // terminal library's exports, as any host program would.
 #include <iostream>
+#include <optional>
+#include <string>
+#include <string_view>
 
 #include "admin_call.h"
 #include "command.h"
@@ -8,6 +11,29 @@
 #include "last_error.h"
 #include "report.h"
 #include "suggest.h"
+
+namespace {
+
+// --json among the words, before a "--" that ends the flags: the parse may
+// fail before the flag is taken, and a failure is still printed as JSON.
+bool JsonAsked(int argc, char** argv) {
+  for (int i = 1; i < argc && std::string_view(argv[i]) != "--"; ++i) {
+    if (std::string_view(argv[i]) == "--json") return true;
+  }
+  return false;
+}
+
+// A failure with --json: also one object on standard output.
+void PrintJsonFailure(const std::string& words, std::optional<int32_t> last_error) {
+  nlohmann::ordered_json out{{"ok", false}, {"error", words}};
+  if (last_error) {
+    out["last_error"] = *last_error;
+    out["reason"] = tolvactl::LastErrorWords(*last_error);
+  }
+  std::cout << tolvactl::JsonText(out, 2) << '\n';
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   CLI::App app("tolvactl: talk to a fingerprint, card and password terminal", "tolvactl");
@@ -31,28 +57,29 @@ int main(int argc, char** argv) {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& error) {
     // A word that is no subcommand gets a "did you mean"; the rest CLI11's words.
+    const bool json = JsonAsked(argc, argv);
     if (const std::string words = tolvactl::UnknownSubcommandWords(app); !words.empty()) {
+      if (json) PrintJsonFailure(words, std::nullopt);
       std::cerr << "tolvactl: " << words << '\n';
       return 2;
     }
-    return app.exit(error) == 0 ? 0 : 2;
+    // --help and --version end the parse too, with status 0 and no failure.
+    if (app.exit(error) == 0) return 0;
+    if (json) PrintJsonFailure(error.what(), std::nullopt);
+    return 2;
   } catch (const tolvactl::Failure& failure) {
     // A usage error is the caller's to mend (2); the rest the terminal's or the link's (1).
     const bool usage = dynamic_cast<const tolvactl::UsageError*>(&failure) != nullptr;
-    if (globals.json) {
-      nlohmann::ordered_json out{{"ok", false}, {"error", failure.what()}};
-      if (failure.last_error()) {
-        out["last_error"] = *failure.last_error();
-        out["reason"] = tolvactl::LastErrorWords(*failure.last_error());
-      }
-      std::cout << tolvactl::JsonText(out, 2) << '\n';
-    }
+    if (globals.json) PrintJsonFailure(failure.what(), failure.last_error());
     std::cerr << "tolvactl: " << failure.what() << '\n';
     return usage ? 2 : 1;
   } catch (const nlohmann::json::exception& error) {
-    std::cerr << "tolvactl: the JSON file: " << tolvactl::JsonErrorWords(error) << '\n';
+    const std::string words = "the JSON file: " + tolvactl::JsonErrorWords(error);
+    if (globals.json) PrintJsonFailure(words, std::nullopt);
+    std::cerr << "tolvactl: " << words << '\n';
     return 1;
   } catch (const std::exception& error) {
+    if (globals.json) PrintJsonFailure(error.what(), std::nullopt);
     std::cerr << "tolvactl: " << error.what() << '\n';
     return 1;
   }

@@ -25,6 +25,12 @@ expect 0 "" "^time: 2099-12-31 23:59:5[89]" "" -- time set 2099-12-31 23:59:58 -
 expect 1 "setting 1 refused: kind 1 takes 1\.\.10, not 0" "" "" -- settings set 1 0 --sim
 expect 1 "setting 9 refused: kind 9 takes 3\.\.7, not 8" "" "" -- settings set 9 8 --sim
 expect 0 "" "^setting\.9: 5$" "" -- settings set 9 5 --sim
+# With --json a usage error also prints {"ok": false, "error"} on standard output.
+expect 2 "kind: Value 14 not in range 1 to 13" '^  "error": "kind: Value 14 not in range 1 to 13"$' "" -- status 14 --json
+expect 2 "did you mean 'info'" '^  "error": "unknown subcommand .inof. for tolvactl; did you mean' "" -- --json inof
+expect 2 "log is required" '^  "ok": false,$' "" -- logs --json
+expect 0 "" "^Usage: tolvactl info" "" -- info --help --json
+
 # A word on the command line that the command cannot take is a usage error,
 # found before anything is sent, with what the command takes.
 expect 2 "expected on or off, not 'maybe'" "" "" -- user enable 1 0 maybe --sim
