@@ -152,9 +152,8 @@ TOLVACTL_COMMAND(xml) {
     const std::optional<std::string> found = Get(text, tag, kind, length);
     if (!found) throw Failure("no valid " + tag + " field in the text");
     if (globals.json) {
-      tolvactl::Report report;
-      report.Add(tag, *found);
-      report.Print(std::cout, true);
+      // Keyed by the tag as it is: a dot in it nests nothing.
+      std::cout << tolvactl::JsonText({{tag, *found}}, 2) << '\n';
     } else {
       std::cout << *found << "\n";
     }
@@ -166,9 +165,15 @@ TOLVACTL_COMMAND(xml) {
   add->add_option("value", value, "the value (binary: hexadecimal digits)")->required();
   add->add_option("--kind", kind, "int, bool, string (default), binary or unicode")
       ->check(CLI::IsMember(kKinds));
-  add->callback([] {
+  add->callback([&globals] {
     TaggedText text(tolvactl::ReadTextFile(file));
     if (Add(text, tag, kind, value) != 1) throw Failure("the text is full (524288 bytes)");
-    std::cout << text.Utf8();
+    if (globals.json) {
+      tolvactl::Report report;
+      report.Add("text", text.Utf8());
+      report.Print(std::cout, true);
+    } else {
+      std::cout << text.Utf8();
+    }
   });
 }

@@ -30,6 +30,8 @@ expect 0 "" "^0A$" $'<Data>0aff</Data>\r\n' -- xml get - Data --kind binary --le
 expect 1 "no valid Data" "" $'<Data>0AF</Data>\r\n' -- xml get - Data --kind binary
 expect 0 "" "<ERROR>no user with enroll number 9</ERROR>" \
   "$request<EnrollNumber>9</EnrollNumber>"$'\r\n' -- xml send - --sim-args "--type 0 --state $state"
+expect 0 "" '^  "a\.b": "1"$' $'<a.b>1</a.b>\r\n' -- xml get - a.b --json
+expect 0 "" '^  "text": "<Count>7</Count>\\r\\n"$' "" -- xml add - Count 7 --kind int --json
 # Half a UTF-16 pair has no UTF-8 form: it prints as U+FFFD, in JSON too.
 replacement=$'\xef\xbf\xbd'
 expect 0 "" "^${replacement}A$" $'<U>00D84100</U>\r\n' -- xml get - U --kind unicode --length 4
