@@ -62,6 +62,23 @@ std::vector<uint8_t> DataToWrite(const std::string& file, uint32_t size) {
   return bytes;
 }
 
+// The privilege the user holds now, from the first of its credentials that
+// reads (the password and card first, as most users have them); 0 for a user
+// the terminal does not hold. A write carries the user's privilege, so one
+// without --privilege takes this one rather than demoting the user to 0.
+int32_t PrivilegeNow(int32_t machine, int64_t user) {
+  std::vector<uint8_t> data(kLargeRecordBytes);
+  for (const int32_t slot : {10, 11, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 17, 12, 13, 14, 15, 16}) {
+    int32_t privilege = 0;
+    int32_t value = 0;
+    if (_GetEnrollData1(machine, static_cast<int32_t>(user), slot, &privilege, data.data(),
+                        &value) != 0) {
+      return privilege;
+    }
+  }
+  return 0;
+}
+
 void AddTarget(CLI::App* command, EnrollOptions& options) {
   command->add_option("--user", options.user, "enroll number")->required();
   command->add_option("--slot", options.slot, "backup number 0..17")->required();
@@ -111,12 +128,15 @@ TOLVACTL_COMMAND(enroll) {
 
   auto* set = command->add_subcommand("set", "write one credential, enrolling a new user");
   AddTarget(set, options);
-  set->add_option("--privilege", options.privilege, "the user's privilege 0 (user) .. 4")
-      ->check(CLI::Range(0, 4));
+  auto* privilege_option =
+      set->add_option("--privilege", options.privilege,
+                      "the user's privilege 0 (user) .. 4 (default: the one the user has, 0 for a "
+                      "new user)")
+          ->check(CLI::Range(0, 4));
   set->add_option("--file", options.file,
                   "a template or record from FILE (binary); without it, base64 on standard input");
   set->add_option("--value", options.value, "the number a 32-bit slot holds");
-  set->callback([&globals] {
+  set->callback([&globals, privilege_option] {
     const uint32_t size = DataBytes(options.slot);
     if (IsValueSlot(options.slot) && !options.file.empty()) {
       throw tolvactl::UsageError("slot " + std::to_string(options.slot) +
@@ -126,6 +146,7 @@ TOLVACTL_COMMAND(enroll) {
     if (size != 0) data = DataToWrite(options.file, size);
     const auto connection = tolvactl::Connection::Open(globals.target, tolvactl::Effect::kChanges);
     const int32_t machine = connection->Machine();
+    if (privilege_option->count() == 0) options.privilege = PrivilegeNow(machine, options.user);
     tolvactl::Require(_SetEnrollData1(machine, static_cast<int32_t>(options.user), options.slot,
                                       options.privilege, data.empty() ? nullptr : data.data(),
                                       static_cast<int32_t>(options.value)) != 0,

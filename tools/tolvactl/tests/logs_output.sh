@@ -60,6 +60,15 @@ grep -q "^terminal  manager" "$work/out" && [ "$(lines)" -eq 1 ] || fail "empty 
 run users --json "${target[@]}" || fail "users --json with none"
 tr -d ' \n' <"$work/out" | grep -qx '{"users":\[\],"count":0}' || fail "no users JSON: $(cat "$work/out")"
 grep -q "holds no enrolled users" "$work/err" || fail "no users: no reason"
+# A write carries the user's privilege: without --privilege it keeps the one
+# the user has (0 for a new user), never demoting a manager.
+run enroll set --user 9 --slot 10 --value 1234 --privilege 3 "${target[@]}" || fail "enroll set a manager"
+run enroll set --user 9 --slot 11 --value 5678 "${target[@]}" || fail "enroll set a card"
+grep -qx "privilege: 3" "$work/out" || fail "a write without --privilege: $(cat "$work/out")"
+run users --csv "${target[@]}" || fail "users after the writes"
+[ "$(grep -c '^9,[0-9]*,1[01],3,1$' "$work/out")" -eq 2 ] || fail "the manager's credentials: $(cat "$work/out")"
+run enroll set --user 10 --slot 10 --value 1 "${target[@]}" || fail "enroll set a new user"
+grep -qx "privilege: 0" "$work/out" || fail "a new user without --privilege: $(cat "$work/out")"
 
 # Named values beside raw codes: the table shows the name of a manipulation
 # code whose meaning is fixed (255, no code), JSON adds it and keeps the
