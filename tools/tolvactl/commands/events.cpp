@@ -234,8 +234,9 @@ TOLVACTL_COMMAND(events) {
   auto* command = app.add_subcommand(
       "events",
       "print the events terminals push (a simulated terminal's when no channel is named)");
-  auto* udp = command->add_option("--udp", options.udp, "listen on this UDP port")
-                  ->check(CLI::Range(0, 65535));
+  // Port 0 would listen on a port the system picks and no terminal knows.
+  auto* udp = command->add_option("--udp", options.udp, "listen on this UDP port 1..65535")
+                  ->check(CLI::Range(1, 65535));
   command->add_option("--from", options.from, "with --udp: take events from this address only")
       ->needs(udp);
   auto* serial = command->add_option("--serial", options.serial, "listen on serial port N");

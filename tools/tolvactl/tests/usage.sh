@@ -41,7 +41,8 @@ expect 2 "give the company name, or --clear" "" "" -- company set "" --sim
 expect 2 "'zz' is not hexadecimal" "" "" -- xml add - Data zz --kind binary
 expect 2 "'ten' is not a number" "" "" -- xml add - Count ten --kind int
 expect 2 "there is no Add for them" "" "" -- xml add - Names x --kind multi
-expect 2 "--from wants a dotted IPv4 address, not 'here'" "" "" -- events --udp 0 --from here --count 1
+expect 2 "--from wants a dotted IPv4 address, not 'here'" "" "" -- events --udp 9 --from here --count 1
+expect 2 "--udp: Value 0 not in range 1 to 65535" "" "" -- events --udp 0 --count 1
 
 # Words that are not UTF-8 reach JSON output as U+FFFD, on a failure too.
 expect 2 "no terminal named" '^  "error": "no terminal named' "" -- -t $'\xff' info --json
