@@ -9,7 +9,6 @@ tolva_warnings(tolva_sim_launcher)
 
 find_package(Threads REQUIRED)
 if(NOT WIN32)
-  find_package(OpenSSL REQUIRED COMPONENTS Crypto)  # base64 of credential data
   find_package(PNG REQUIRED)  # tagged-text pictures and the glyph names a terminal holds
 endif()
 
@@ -32,7 +31,7 @@ tolva_platform_files(handler_platform_sources PER_PLATFORM handlers/names/name_t
                      handlers/tagged_text/text_code)
 list(APPEND handler_support_sources ${handler_platform_sources})
 
-tolva_platform_files(core_platform_sources PER_PLATFORM src/base64 src/event_channel src/grey_png
+tolva_platform_files(core_platform_sources PER_PLATFORM src/event_channel src/grey_png
                      src/stop_signal)
 add_library(tolva_sim_core STATIC
   ${core_platform_sources}
@@ -53,12 +52,12 @@ target_include_directories(tolva_sim_core
   PRIVATE ${CMAKE_CURRENT_BINARY_DIR})
 target_link_libraries(tolva_sim_core PUBLIC tolva_json tvlink_terminal
                                             tolva_sim_log_view
-                                     PRIVATE tolva_cli11 Threads::Threads)
+                                     PRIVATE tolva_cli11 tolva_base64 Threads::Threads)
 if(WIN32)
-  target_link_libraries(tolva_sim_core PRIVATE ws2_32 crypt32)
+  target_link_libraries(tolva_sim_core PRIVATE ws2_32)
   target_compile_definitions(tolva_sim_core PRIVATE _POSIX_THREAD_SAFE_FUNCTIONS)  # localtime_r
 else()
-  target_link_libraries(tolva_sim_core PRIVATE OpenSSL::Crypto PNG::PNG)
+  target_link_libraries(tolva_sim_core PRIVATE PNG::PNG)
 endif()
 tolva_warnings(tolva_sim_core)
 

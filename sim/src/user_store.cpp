@@ -1,12 +1,10 @@
+#include <tolva_base64.h>
 #include <tolvasim/state.h>
 #include <tolvasim/user_store.h>
 
 #include <array>
 #include <random>
 #include <stdexcept>
-#include <string_view>
-
-#include "src/base64.h"
 
 namespace tolvasim {
 
@@ -190,15 +188,12 @@ Credential* FindCredential(UsersSection& section, uint32_t enroll_number, uint32
   return credential == user->second.credentials.end() ? nullptr : &credential->second;
 }
 
-// Groups of four digits, '=' only as the padding of the last group.
+std::string Base64(const std::vector<uint8_t>& bytes) { return tolva_base64::Encode(bytes); }
+
 std::vector<uint8_t> FromBase64(const std::string& text, const char* what) {
-  constexpr std::string_view kDigits =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  const size_t padding = text.ends_with("==") ? 2 : text.ends_with('=') ? 1 : 0;
-  if (text.size() % 4 != 0 || text.find_first_not_of(kDigits) < text.size() - padding) {
-    throw std::runtime_error(std::string(what) + ": not base64");
-  }
-  return DecodeBase64(text, what);
+  auto bytes = tolva_base64::Decode(text);
+  if (!bytes) throw std::runtime_error(std::string(what) + ": not base64");
+  return *std::move(bytes);
 }
 
 }  // namespace tolvasim

@@ -8,7 +8,6 @@
 
 namespace tolvactl {
 
-std::string Base64(const std::vector<uint8_t>& bytes);
 // None when the text (spaces and line ends aside) is not base64.
 std::optional<std::vector<uint8_t>> FromBase64(const std::string& text);
 

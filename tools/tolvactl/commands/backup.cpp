@@ -2,6 +2,8 @@
 // set-up, in one JSON file (docs/backup.md): users with their privilege,
 // enable flags, names and every credential, the company and department
 // names, the settings, the bells and the long settings.
+#include <tolva_base64.h>
+
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -11,7 +13,6 @@
 
 #include "admin_call.h"
 #include "backup_document.h"
-#include "base64.h"
 #include "bell_table.h"
 #include "command.h"
 #include "count_progress.h"
@@ -87,7 +88,7 @@ std::optional<ordered_json> ReadCredential(int32_t machine, int64_t enroll, cons
     return std::nullopt;
   }
   if (size != 0) {
-    credential["data"] = tolvactl::Base64(data);
+    credential["data"] = tolva_base64::Encode(data);
   } else {
     credential["value"] = value;
   }

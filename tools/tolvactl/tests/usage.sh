@@ -37,6 +37,8 @@ expect 2 "expected on or off, not 'maybe'" "" "" -- user enable 1 0 maybe --sim
 expect 2 "privilege: Value 9 not in range 0 to 4" "" "" -- user privilege 1 9 --sim
 expect 2 "--privilege: Value 5 not in range 0 to 4" "" "" -- enroll set --user 1 --slot 10 --value 1 --privilege 5 --sim
 expect 2 "slot 10 holds a number: give --value" "" "" -- enroll set --user 1 --slot 10 --file x --sim
+# Stray padding inside the text is refused, not decoded into other bytes.
+expect 1 "standard input is not base64 text" "" "TQ==TWFu" -- enroll set --user 1 --slot 0 --sim
 expect 2 "give the company name, or --clear" "" "" -- company set "" --sim
 expect 2 "'zz' is not hexadecimal" "" "" -- xml add - Data zz --kind binary
 expect 2 "'ten' is not a number" "" "" -- xml add - Count ten --kind int

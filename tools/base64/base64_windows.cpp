@@ -1,16 +1,14 @@
-// Credential data in state files, by crypt32's string conversions.
+// Over crypt32's string conversions.
 #include <windows.h>
-// First: wincrypt.h below needs what windows.h defines.
-#include <tolvasim/user_store.h>
+// wincrypt.h needs what windows.h defines.
 #include <wincrypt.h>
 
-#include <stdexcept>
+#include "base64_platform.h"
+#include "tolva_base64.h"
 
-#include "src/base64.h"
+namespace tolva_base64 {
 
-namespace tolvasim {
-
-std::string Base64(const std::vector<uint8_t>& bytes) {
+std::string Encode(const std::vector<uint8_t>& bytes) {
   if (bytes.empty()) return {};
   constexpr DWORD kFlags = CRYPT_STRING_BASE64 | CRYPT_STRING_NOCRLF;
   const auto size_in = static_cast<DWORD>(bytes.size());
@@ -22,21 +20,21 @@ std::string Base64(const std::vector<uint8_t>& bytes) {
   return text;
 }
 
-std::vector<uint8_t> DecodeBase64(const std::string& text, const char* what) {
-  if (text.empty()) return {};
+std::optional<std::vector<uint8_t>> DecodeChecked(const std::string& text) {
+  if (text.empty()) return std::vector<uint8_t>{};
   const auto size_in = static_cast<DWORD>(text.size());
   DWORD size = 0;
   if (!CryptStringToBinaryA(text.data(), size_in, CRYPT_STRING_BASE64, nullptr, &size, nullptr,
                             nullptr)) {
-    throw std::runtime_error(std::string(what) + ": not base64");
+    return std::nullopt;
   }
   std::vector<uint8_t> bytes(size);
   if (!CryptStringToBinaryA(text.data(), size_in, CRYPT_STRING_BASE64, bytes.data(), &size, nullptr,
                             nullptr)) {
-    throw std::runtime_error(std::string(what) + ": not base64");
+    return std::nullopt;
   }
   bytes.resize(size);
   return bytes;
 }
 
-}  // namespace tolvasim
+}  // namespace tolva_base64

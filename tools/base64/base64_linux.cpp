@@ -1,14 +1,12 @@
-// Credential data in state files, by OpenSSL's block coder.
+// Over OpenSSL's base64 blocks.
 #include <openssl/evp.h>
-#include <tolvasim/user_store.h>
 
-#include <stdexcept>
+#include "base64_platform.h"
+#include "tolva_base64.h"
 
-#include "src/base64.h"
+namespace tolva_base64 {
 
-namespace tolvasim {
-
-std::string Base64(const std::vector<uint8_t>& bytes) {
+std::string Encode(const std::vector<uint8_t>& bytes) {
   std::string text(4 * ((bytes.size() + 2) / 3) + 1, '\0');
   const int written = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(text.data()), bytes.data(),
                                       static_cast<int>(bytes.size()));
@@ -16,12 +14,12 @@ std::string Base64(const std::vector<uint8_t>& bytes) {
   return text;
 }
 
-std::vector<uint8_t> DecodeBase64(const std::string& text, const char* what) {
+std::optional<std::vector<uint8_t>> DecodeChecked(const std::string& text) {
   std::vector<uint8_t> bytes(text.size() / 4 * 3);
   const int decoded =
       EVP_DecodeBlock(bytes.data(), reinterpret_cast<const unsigned char*>(text.data()),
                       static_cast<int>(text.size()));
-  if (decoded < 0) throw std::runtime_error(std::string(what) + ": not base64");
+  if (decoded < 0) return std::nullopt;
   // The decoder counts the padding as bytes; they are not part of the data.
   size_t padding = 0;
   if (!text.empty() && text.back() == '=') ++padding;
@@ -30,4 +28,4 @@ std::vector<uint8_t> DecodeBase64(const std::string& text, const char* what) {
   return bytes;
 }
 
-}  // namespace tolvasim
+}  // namespace tolva_base64
