@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "fake_transport/fake_fixture.h"
+#include "robustness/connect_cases.h"
 #include "robustness/export_calls.h"
 #include "robustness/failing_allocator.h"
 #include "robustness/record_reads.h"
@@ -87,44 +88,9 @@ TEST_F(AllocationTortureTest, EveryFailingAllocationEndsTheExportCleanly) {
   }
 }
 
-// True when the last link the transport opened was not closed after.
-bool LeavesLinkOpen(const std::vector<std::string>& trace) {
-  bool open = false;
-  for (const std::string& call : trace) {
-    if (call.rfind("open_", 0) == 0) open = true;
-    if (call.rfind("close", 0) == 0) open = false;
-  }
-  return open;
-}
-
-struct ConnectCase {
-  const char* name;
-  int32_t machine;  // the number the connect gives the machine
-  // A relay link is numbered anew by each open: one left open after a
-  // failed connect is never closed. A TCP or serial link is closed by the
-  // next connect on its number, before it opens.
-  bool must_close_link;
-  std::function<void()> script;  // what the transport answers, set before each connect
-  std::function<int32_t()> connect;
-};
-
 TEST_F(AllocationTortureTest, EveryFailingAllocationLeavesNoMachine) {
-  testing_support::Bstr address(u"10.0.0.1");
-  testing_support::Bstr device(u"1A2B");
-  constexpr int32_t kRelayLink = 0x40000001;
-  const std::vector<ConnectCase> cases = {
-      {"_ConnectTcpip", kMachine, false, [] { fake::Reply(1, kFamily8); },
-       [&] { return _ConnectTcpip(kMachine, address.get(), 5005, 0); }},
-      {"_ConnectSerial", kMachine, false, [] { fake::Reply(1, kFamily8); },
-       [&] { return _ConnectSerial(kMachine, 1, 0); }},
-      {"_ConnectP2p", kRelayLink, true,
-       [] {
-         fake::Returns(kFakeOpenP2p, kRelayLink);
-         fake::Reply(1, kFamily8);
-       },
-       [&] { return _ConnectP2p(device.get(), address.get(), 7000, 0, nullptr); }},
-  };
-  for (const ConnectCase& c : cases) {
+  const std::vector<robustness::ConnectCase> cases = robustness::ConnectCases(kMachine, kFamily8);
+  for (const robustness::ConnectCase& c : cases) {
     c.script();
     torture::Arm(-1);
     const int32_t clean_result = c.connect();
@@ -142,7 +108,7 @@ TEST_F(AllocationTortureTest, EveryFailingAllocationLeavesNoMachine) {
       int32_t code = 0;
       EXPECT_EQ(_GetLastError(c.machine, &code), 0) << c.name << failed << ": a machine is left";
       if (c.must_close_link) {
-        EXPECT_FALSE(LeavesLinkOpen(fake::Trace())) << c.name << failed;
+        EXPECT_FALSE(robustness::LeavesLinkOpen(fake::Trace())) << c.name << failed;
       }
       fake::Reset();
       c.script();

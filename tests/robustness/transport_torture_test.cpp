@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "fake_transport/fake_fixture.h"
+#include "robustness/connect_cases.h"
 #include "robustness/export_calls.h"
 #include "robustness/record_reads.h"
 #include "support/bstr.h"
@@ -93,44 +94,13 @@ TEST_F(TransportTortureTest, EveryFailingCallEndsAReadWithRecordsCleanly) {
   }
 }
 
-// True when the last link the transport opened was not closed after.
-bool LeavesLinkOpen(const std::vector<std::string>& trace) {
-  bool open = false;
-  for (const std::string& call : trace) {
-    if (call.rfind("open_", 0) == 0) open = true;
-    if (call.rfind("close", 0) == 0) open = false;
-  }
-  return open;
-}
-
 // A connect either gives a machine that answers or none at all: a failed
 // open gives 0; a failed identification gives 0 with no machine on a serial
 // line, and a link served by the baseline commands over TCP and the relay. A
 // relay link that gives no machine is closed again.
 TEST_F(TransportTortureTest, EveryFailingCallLeavesAMachineOrNone) {
-  struct ConnectCase {
-    const char* name;
-    int32_t machine;  // the number the connect gives the machine
-    bool must_close_link;
-    std::function<void()> script;  // what the transport answers, set before each connect
-    std::function<int32_t()> connect;
-  };
-  testing_support::Bstr address(u"10.0.0.1");
-  testing_support::Bstr device(u"1A2B");
-  constexpr int32_t kRelayLink = 0x40000001;
-  const std::vector<ConnectCase> cases = {
-      {"_ConnectTcpip", kMachine, false, [] { fake::Reply(1, kFamily8); },
-       [&] { return _ConnectTcpip(kMachine, address.get(), 5005, 0); }},
-      {"_ConnectSerial", kMachine, false, [] { fake::Reply(1, kFamily8); },
-       [&] { return _ConnectSerial(kMachine, 1, 0); }},
-      {"_ConnectP2p", kRelayLink, true,
-       [] {
-         fake::Returns(kFakeOpenP2p, kRelayLink);
-         fake::Reply(1, kFamily8);
-       },
-       [&] { return _ConnectP2p(device.get(), address.get(), 7000, 0, nullptr); }},
-  };
-  for (const ConnectCase& c : cases) {
+  const std::vector<robustness::ConnectCase> cases = robustness::ConnectCases(kMachine, kFamily8);
+  for (const robustness::ConnectCase& c : cases) {
     fake::Reset();
     c.script();
     const int32_t clean_result = c.connect();
@@ -152,7 +122,7 @@ TEST_F(TransportTortureTest, EveryFailingCallLeavesAMachineOrNone) {
       if (result == 0) {
         EXPECT_FALSE(known) << c.name << failed << ": a machine is left";
         if (c.must_close_link && !open_failed) {
-          EXPECT_FALSE(LeavesLinkOpen(trace)) << c.name << failed;
+          EXPECT_FALSE(robustness::LeavesLinkOpen(trace)) << c.name << failed;
         }
       } else {
         EXPECT_EQ(result, clean_result) << c.name << failed;
