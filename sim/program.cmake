@@ -60,6 +60,7 @@ else()
   target_link_libraries(tolva_sim_core PRIVATE PNG::PNG)
 endif()
 tolva_warnings(tolva_sim_core)
+tolva_unity_build(tolva_sim_core)
 
 add_executable(tolva-sim src/main.cpp)
 target_link_libraries(tolva-sim PRIVATE tolva_sim_core Threads::Threads)

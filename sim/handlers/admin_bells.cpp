@@ -10,8 +10,6 @@
 namespace tolvasim {
 namespace {
 
-constexpr int32_t kDataTimeoutMs = 5000;
-
 void ReadBells(TerminalState& state, tvlink::TerminalLink& link, const tvlink::Command&) {
   const BellVariant variant = BellVariantOf(state);
   std::vector<uint8_t> bytes;
@@ -24,7 +22,7 @@ void ReadBells(TerminalState& state, tvlink::TerminalLink& link, const tvlink::C
 void WriteBells(TerminalState& state, tvlink::TerminalLink& link, const tvlink::Command& command) {
   const BellVariant variant = BellVariantOf(state);
   std::vector<uint8_t> bytes(4 * variant.records);
-  if (!link.ReceiveData(bytes, kDataTimeoutMs)) return;
+  if (!link.ReceiveData(bytes, kDataBlockTimeoutMs)) return;
   for (uint32_t j = 0; j < variant.records; ++j) {
     std::copy_n(bytes.begin() + 4 * j, 4, state.device.bells[j].begin());
   }

@@ -7,8 +7,6 @@
 namespace tolvasim {
 namespace {
 
-constexpr int32_t kDataTimeoutMs = 5000;
-
 void ReadClock(TerminalState& state, tvlink::TerminalLink& link, const tvlink::Command&) {
   const uint32_t now = ClockNow(state.device.clock);
   const std::array<uint8_t, 4> bytes{static_cast<uint8_t>(now), static_cast<uint8_t>(now >> 8),
@@ -19,7 +17,7 @@ void ReadClock(TerminalState& state, tvlink::TerminalLink& link, const tvlink::C
 
 void SetTheClock(TerminalState& state, tvlink::TerminalLink& link, const tvlink::Command&) {
   std::array<uint8_t, 4> bytes{};
-  if (!link.ReceiveData(bytes, kDataTimeoutMs)) return;
+  if (!link.ReceiveData(bytes, kDataBlockTimeoutMs)) return;
   SetClock(state.device.clock, static_cast<uint32_t>(bytes[0]) | bytes[1] << 8 | bytes[2] << 16 |
                                    static_cast<uint32_t>(bytes[3]) << 24);
   link.SendReply(1, 0);

@@ -9,8 +9,6 @@
 namespace tolvasim {
 namespace {
 
-constexpr int32_t kBlockTimeoutMs = 5000;
-
 void ReadLongSetting(bool line1_code, TerminalState& state, tvlink::TerminalLink& link,
                      const tvlink::Command& command) {
   const size_t size = LongSettingBytes(command.sub_code);
@@ -30,7 +28,7 @@ void WriteLongSetting(bool line1_code, TerminalState& state, tvlink::TerminalLin
   }
   if (!link.SendReply(1, 0)) return;
   std::vector<uint8_t> block(size);
-  if (!link.ReceiveBlock(block, kBlockTimeoutMs)) return;
+  if (!link.ReceiveBlock(block, kDataBlockTimeoutMs)) return;
   state.device.long_settings[command.sub_code - 1] = std::move(block);
   link.SendReply(1, 0);
 }

@@ -20,7 +20,6 @@ using names::ReadShape;
 using names::RecordShape;
 using names::StoredName;
 
-constexpr int32_t kBlockTimeoutMs = 5000;
 constexpr uint32_t kUnnamedDepartment = 1;
 
 // The name's bytes in the family's reading form: cut to the form's size and
@@ -48,7 +47,7 @@ std::vector<uint8_t> ReadBytes(const ReadShape& shape, const std::string& text,
 bool ReceiveRecord(tvlink::TerminalLink& link, const RecordShape& shape,
                    std::vector<uint8_t>& record) {
   record.assign(shape.size, 0);
-  return link.ReceiveBlock(record, kBlockTimeoutMs);
+  return link.ReceiveBlock(record, kDataBlockTimeoutMs);
 }
 
 void Answer(tvlink::TerminalLink& link, const std::vector<uint8_t>& bytes) {

@@ -22,7 +22,7 @@ void GeneralXml(TerminalState& state, tvlink::TerminalLink& link, const tvlink::
   }
   if (!link.SendReply(1, 0)) return;
   std::vector<uint8_t> request(command.parameter);
-  if (!link.ReceiveBlock(request, 5000)) return;
+  if (!link.ReceiveBlock(request, kDataBlockTimeoutMs)) return;
   // The request ends at its first NUL: the padding of an odd length.
   std::string text(request.begin(), request.end());
   text = text.substr(0, text.find('\0'));

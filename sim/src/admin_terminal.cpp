@@ -10,9 +10,6 @@ namespace {
 // from these.
 constexpr uint32_t kGeneralLogCapacity = 100000;
 
-constexpr uint32_t kPassword = 10;
-constexpr uint32_t kCard = 11;
-
 struct Counts {
   uint32_t users = 0, administrators = 0, fingerprints = 0, passwords = 0, cards = 0, others = 0,
            disabled = 0, duress = 0;
@@ -26,9 +23,9 @@ Counts CountCredentials(const TerminalState& state) {
     for (const auto& [backup_number, credential] : user.credentials) {
       if (backup_number <= kLastFingerprint) {
         ++c.fingerprints;
-      } else if (backup_number == kPassword) {
+      } else if (backup_number == kPasswordSlot) {
         ++c.passwords;
-      } else if (backup_number == kCard) {
+      } else if (backup_number == kCardSlot) {
         ++c.cards;
       } else {
         ++c.others;

@@ -12,9 +12,6 @@ using nlohmann::json;
 
 namespace {
 
-constexpr uint32_t kPassword = 10;
-constexpr uint32_t kCard = 11;
-
 constexpr std::array<const char*, 12> kGivenNames{"Ana",  "Bruno", "Carla", "Diego",
                                                   "Elif", "Farid", "Greta", "Hana",
                                                   "Iván", "Joana", "Kenji", "Léa"};
@@ -167,8 +164,8 @@ std::map<uint32_t, User> GenerateUsers(const UserGeneration& generation) {
     user.privilege = i == 0 ? kMaxPrivilege : (between(0, 99) < 2 ? between(1, 3) : 0);
     user.name = std::string(kGivenNames[between(0, kGivenNames.size() - 1)]) + " " +
                 kFamilyNames[between(0, kFamilyNames.size() - 1)];
-    user.credentials[kPassword].value = between(1000, 999999);
-    if (between(0, 99) < 70) user.credentials[kCard].value = static_cast<uint32_t>(engine());
+    user.credentials[kPasswordSlot].value = between(1000, 999999);
+    if (between(0, 99) < 70) user.credentials[kCardSlot].value = static_cast<uint32_t>(engine());
     for (uint32_t finger = 0; finger < generation.templates; ++finger) {
       std::vector<uint8_t>& data = user.credentials[finger].data;
       data.resize(kTemplateBytes);

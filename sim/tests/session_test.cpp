@@ -2,18 +2,14 @@
 #include <tolvasim/session.h>
 
 #include "tests/fake_link.h"
+#include "tests/serve.h"
 
 namespace tolvasim {
 namespace {
 
 using testing::FakeLink;
 using testing::Sent;
-
-TerminalState StateOf(int family, uint32_t version) {
-  TerminalState state;
-  state.identity.identity = *IdentityOf(family, version, nullptr);
-  return state;
-}
+using testing::StateOf;
 
 std::vector<std::pair<uint16_t, uint32_t>> Replies(const FakeLink& link) {
   std::vector<std::pair<uint16_t, uint32_t>> replies;

@@ -10,12 +10,12 @@ namespace {
 
 class AdminClock : public AdminE2e {};
 
-struct Clock {
+struct ClockFields {
   int32_t year, month, day, hour, minute, second, day_of_week;
 };
 
-Clock Read(int32_t machine) {
-  Clock c{};
+ClockFields Read(int32_t machine) {
+  ClockFields c{};
   EXPECT_EQ(_GetDeviceTime(machine, &c.year, &c.month, &c.day, &c.hour, &c.minute, &c.second,
                            &c.day_of_week),
             1);
@@ -25,7 +25,7 @@ Clock Read(int32_t machine) {
 TEST_F(AdminClock, SetFromFieldsAndReadBack) {
   Connect(3, 0x312);
   ASSERT_EQ(_SetDeviceTime1(kMachine, 2024, 2, 29, 23, 59, 58), 1);
-  const Clock c = Read(kMachine);
+  const ClockFields c = Read(kMachine);
   EXPECT_EQ(c.year, 2024);
   EXPECT_EQ(c.month, 2);
   // The clock runs: within the test's few seconds it may have passed midnight.
@@ -43,7 +43,7 @@ TEST_F(AdminClock, SetFromFieldsAndReadBack) {
 TEST_F(AdminClock, TheCenturyIsDropped) {
   Connect(11, 0x10);
   ASSERT_EQ(_SetDeviceTime1(kMachine, 1999, 12, 31, 12, 0, 0), 1);
-  const Clock c = Read(kMachine);
+  const ClockFields c = Read(kMachine);
   EXPECT_EQ(c.year, 2099);
   EXPECT_EQ(c.month, 12);
   EXPECT_EQ(c.day, 31);
@@ -54,7 +54,7 @@ TEST_F(AdminClock, SetFromTheHostClock) {
   ASSERT_EQ(_SetDeviceTime(kMachine), 1);
   const std::time_t now = std::time(nullptr);
   const std::tm local = LocalTime(now);
-  const Clock c = Read(kMachine);
+  const ClockFields c = Read(kMachine);
   EXPECT_EQ(c.year, 2000 + (local.tm_year + 1900) % 100);
   const int host_minutes = local.tm_hour * 60 + local.tm_min;
   const int minutes = c.hour * 60 + c.minute;

@@ -9,7 +9,7 @@ namespace {
 
 class AdminLong : public AdminE2e {};
 
-struct Family {
+struct PeriodFamily {
   int family;
   uint32_t version;
   size_t period_fields;
@@ -60,8 +60,9 @@ std::vector<int32_t> Sample(int32_t kind, size_t period_fields) {
 }
 
 TEST_F(AdminLong, EveryKindRoundTripsOnEveryKindOfFamily) {
-  for (const Family f : {Family{0, 0, 4}, Family{1, 0, 4}, Family{3, 0x104, 4}, Family{3, 0x105, 5},
-                         Family{8, 0, 5}}) {
+  for (const PeriodFamily f :
+       {PeriodFamily{0, 0, 4}, PeriodFamily{1, 0, 4}, PeriodFamily{3, 0x104, 4},
+        PeriodFamily{3, 0x105, 5}, PeriodFamily{8, 0, 5}}) {
     Connect(f.family, f.version, f.family == 1 ? 1 : 0);
     for (int32_t kind = 1; kind <= 7; ++kind) {
       std::vector<int32_t> host = Sample(kind, f.period_fields);

@@ -15,14 +15,14 @@ namespace {
 constexpr uint32_t kTemplateBytes = 1416;
 constexpr uint32_t kLargeRecordBytes = 27668;
 
-struct Device {
+struct EnrollDevice {
   int family;
   uint32_t version;
   uint32_t enroll_number;  // within the family's limit
 };
 
 // One of each enroll number limit and user-list record form.
-constexpr Device kDevices[] = {
+constexpr EnrollDevice kEnrollDevices[] = {
     {0, 0, 65535},      {1, 0, 1234},     {2, 0x12, 99999999}, {2, 0x11, 70000},
     {3, 0x312, 123456}, {3, 0x221, 5000}, {4, 0x10, 88888},    {5, 0, 60000},
     {6, 0, 7},          {7, 0x0F, 77777}, {7, 0x10, 99999999}, {8, 1, 424242},
@@ -56,7 +56,7 @@ struct IntegerArray {
 class EnrollE2e : public AdminE2e {};
 
 TEST_F(EnrollE2e, EverySlotKindWrittenReadBackAndDeletedOnEveryFamily) {
-  for (const Device& d : kDevices) {
+  for (const EnrollDevice& d : kEnrollDevices) {
     SCOPED_TRACE(testing::Message() << "family " << d.family << " version " << d.version);
     Connect(d.family, d.version);
     const auto n = static_cast<int32_t>(d.enroll_number);

@@ -32,6 +32,9 @@ using testing_support::Terminal;
 using testing_support::Text;
 using testing_support::Wide;
 
+// The machine number the tests connect as, unless a test needs several.
+constexpr int32_t kMachine = 1;
+
 // A relay inside the test process, on loopback; null when it cannot listen.
 std::unique_ptr<tvlink::RelayServer> StartRelay();
 

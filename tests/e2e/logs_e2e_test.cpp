@@ -20,16 +20,15 @@ using tolvasim::logs::HostGeneral;
 using tolvasim::logs::HostSuper;
 using tolvasim::logs::SuperRecord;
 
-constexpr int32_t kMachine = 1;
 constexpr int32_t kUntouched = -424242;
 
-struct Device {
+struct LogDevice {
   int family;
   uint32_t version;
 };
 
 // One of every record layout.
-constexpr Device kDevices[] = {
+constexpr LogDevice kLogDevices[] = {
     {0, 0},     {1, 0},    {2, 0x12},   {2, 0x11},   {3, 0x312}, {3, 0x221}, {3, 0x200},
     {3, 0x150}, {4, 0x10}, {5, 0},      {6, 0},      {7, 0x0F},  {7, 0x10},  {8, 1},
     {8, 2},     {9, 0x10}, {10, 0x800}, {10, 0x700}, {11, 0x21},
@@ -148,7 +147,7 @@ class LogsE2e : public ::testing::Test {
 
   // A terminal of the device from the state (state file format), connected
   // as kMachine; line 1 is chosen as a host does, by its word.
-  void Connect(const Device& device, const json& state, int32_t line = 0) {
+  void Connect(const LogDevice& device, const json& state, int32_t line = 0) {
     terminal_ = StartTerminal(Family(device.family, device.version), state);
     identity_ = tolvasim::IdentityOf(device.family, device.version, nullptr).value();
     ASSERT_NE(ConnectTcp(kMachine, *terminal_), 0);
@@ -215,7 +214,7 @@ json Generated(uint32_t general, uint32_t super, uint32_t seed, bool extended) {
 
 TEST_F(LogsE2e, EveryFamilyReadsWhatTheTerminalHolds) {
   uint32_t seed = 1;
-  for (const Device& device : kDevices) {
+  for (const LogDevice& device : kLogDevices) {
     for (const bool extended : {false, true}) {
       SCOPED_TRACE(::testing::Message() << "family " << device.family << " version " << std::hex
                                         << device.version << (extended ? " extended" : " plain"));
@@ -233,8 +232,8 @@ TEST_F(LogsE2e, EveryFamilyReadsWhatTheTerminalHolds) {
 }
 
 TEST_F(LogsE2e, LineCodedFamiliesOnTheSecondLine) {
-  for (const Device device :
-       {Device{4, 0x10}, Device{5, 0}, Device{6, 0}, Device{7, 0x0F}, Device{7, 0x10}}) {
+  for (const LogDevice device : {LogDevice{4, 0x10}, LogDevice{5, 0}, LogDevice{6, 0},
+                                 LogDevice{7, 0x0F}, LogDevice{7, 0x10}}) {
     SCOPED_TRACE(::testing::Message() << "family " << device.family);
     Connect(device, Generated(60, 0, 7, false), 1);
     ASSERT_EQ(_ReadAllGLogData(kMachine), 1);
@@ -244,7 +243,7 @@ TEST_F(LogsE2e, LineCodedFamiliesOnTheSecondLine) {
 }
 
 TEST_F(LogsE2e, NewOnlyReadsTakeEachRecordOnce) {
-  for (const Device device : {Device{3, 0x312}, Device{8, 2}, Device{1, 0}}) {
+  for (const LogDevice device : {LogDevice{3, 0x312}, LogDevice{8, 2}, LogDevice{1, 0}}) {
     SCOPED_TRACE(::testing::Message() << "family " << device.family);
     Connect(device, Generated(25, 12, 3, false));
     ASSERT_EQ(_ReadGeneralLogData(kMachine, 1), 1);
@@ -282,7 +281,8 @@ TEST_F(LogsE2e, NewOnlyReadsTakeEachRecordOnce) {
 }
 
 TEST_F(LogsE2e, PositionReadsSelectARangeOfRecords) {
-  for (const Device device : {Device{8, 1}, Device{7, 0x10}, Device{2, 0x11}, Device{5, 0}}) {
+  for (const LogDevice device :
+       {LogDevice{8, 1}, LogDevice{7, 0x10}, LogDevice{2, 0x11}, LogDevice{5, 0}}) {
     SCOPED_TRACE(::testing::Message() << "family " << device.family);
     Connect(device, Generated(20, 20, 11, true));
     // Records 3 to 5, counted from 1.
@@ -310,7 +310,7 @@ TEST_F(LogsE2e, PositionReadsSelectARangeOfRecords) {
 }
 
 TEST_F(LogsE2e, EmptyLogsReportNoData) {
-  Connect(Device{8, 2}, json::object());
+  Connect(LogDevice{8, 2}, json::object());
   EXPECT_EQ(_ReadGeneralLogData(kMachine, 1), 1);
   EXPECT_EQ(LastError(kMachine), 6);
   EXPECT_EQ(_ReadAllSLogData(kMachine), 1);
@@ -327,7 +327,7 @@ TEST_F(LogsE2e, ARawFileIsServedVerbatim) {
       0xFA, 0x46, 0x73, 0x2D, 0x39, 0x30, 0x00, 0x00, 0x10, 0x80, 0x02, 0x00,  // terminal 5
   };
   const SimFile file("general.raw", std::string(bytes.begin(), bytes.end()));
-  Connect(Device{8, 2}, {{"general_log", {{"raw_file", file.Path()}}}});
+  Connect(LogDevice{8, 2}, {{"general_log", {{"raw_file", file.Path()}}}});
   ASSERT_EQ(_ReadAllGLogData(kMachine), 1);
   // 0x2D7346FA is 2024-02-29 13:45:30.
   const GeneralGet first = GetGeneral();
@@ -342,7 +342,7 @@ TEST_F(LogsE2e, ARawFileIsServedVerbatim) {
 }
 
 TEST_F(LogsE2e, ALargeLogArrivesInTwoBlocks) {
-  Connect(Device{8, 2}, Generated(600'000, 0, 5, false));
+  Connect(LogDevice{8, 2}, Generated(600'000, 0, 5, false));
   ASSERT_EQ(_ReadGeneralLogData(kMachine, 1), 1);
   ASSERT_EQ(LastError(kMachine), 0);
   // The records the simulator made up for its empty log, made up again here:
@@ -351,7 +351,7 @@ TEST_F(LogsE2e, ALargeLogArrivesInTwoBlocks) {
 }
 
 TEST_F(LogsE2e, PunchesRecordedWhileRunningAreNew) {
-  Connect(Device{3, 0x312}, {{"general_log", {{"punch_every_ms", 5}}}});
+  Connect(LogDevice{3, 0x312}, {{"general_log", {{"punch_every_ms", 5}}}});
   // Poll with new-only reads until punches appear, within a bound.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   size_t taken = 0;
@@ -367,7 +367,7 @@ TEST_F(LogsE2e, PunchesRecordedWhileRunningAreNew) {
 // records, both logs in two blocks; what the library hands out worked out
 // by hand from the layouts.
 TEST_F(LogsE2e, FamilyEightNewOnlyCycleByHand) {
-  Connect(Device{8, 2}, json::parse(R"({
+  Connect(LogDevice{8, 2}, json::parse(R"({
     "general_log": {"records": [
       {"time": "2024-02-29 13:45:30", "enroll": 1234, "verify": 1, "status": 5,
        "extension": 2, "extension2": 21},
@@ -400,7 +400,7 @@ TEST_F(LogsE2e, FamilyEightNewOnlyCycleByHand) {
 // Family 3 version 0x312: 13-byte general records in the extended verify
 // encoding, which the terminal announces by closing with 1000.
 TEST_F(LogsE2e, ExtendedVerifyEncodingByHand) {
-  Connect(Device{3, 0x312}, json::parse(R"({"general_log": {"extended_verify": true, "records": [
+  Connect(LogDevice{3, 0x312}, json::parse(R"({"general_log": {"extended_verify": true, "records": [
       {"time": "2024-02-29 13:45:30", "enroll": 99999999, "verify": 22, "high": 3,
        "extension": 2, "enroll_terminal": 77}]}})"));
   ASSERT_EQ(_ReadAllGLogData(kMachine), 1);
@@ -414,7 +414,7 @@ TEST_F(LogsE2e, ExtendedVerifyEncodingByHand) {
 // a read that arrived, and of one refused because it would not fit the
 // 8,000,000-byte area (family 8 version 2: 12-byte records, 666,666 fit).
 TEST_F(LogsE2e, TheAnnouncedCountIsToldAlsoWhenTheAreaCannotTakeIt) {
-  Connect(Device{8, 2}, Generated(700'000, 40, 3, false));
+  Connect(LogDevice{8, 2}, Generated(700'000, 40, 3, false));
   uint32_t records = 1, size = 1;
   ASSERT_EQ(TolvaGetLogAnnouncement(kMachine, &records, &size), 1);
   EXPECT_EQ(records, 0u) << "nothing announced before a read";

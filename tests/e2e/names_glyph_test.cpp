@@ -10,10 +10,7 @@ namespace {
 
 class GlyphNamesE2e : public AdminE2e {};
 
-std::u16string Units(BSTR text) {
-  if (text == nullptr) return {};
-  return std::u16string(reinterpret_cast<const char16_t*>(text), SysStringLen(text));
-}
+using testing_support::Units;
 
 // Whether a stored glyph record's bitmap (hexadecimal text) holds any ink.
 bool Inked(const json& name) {

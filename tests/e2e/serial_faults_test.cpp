@@ -20,7 +20,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using Milliseconds = std::chrono::milliseconds;
 
-constexpr int32_t kMachine = 1;
 constexpr int32_t kTimeOutMs = 5000;  // every call below waits at most this for the terminal
 // A quarter of slack: a loaded two-core CI machine schedules late, and a
 // call that waited one time-out too many still lands far past it.

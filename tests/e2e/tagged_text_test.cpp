@@ -15,8 +15,6 @@
 namespace e2e {
 namespace {
 
-constexpr int32_t kMachine = 1;
-
 using testing_support::BstrVariable;
 
 // One field added to a request, as a host adds it.

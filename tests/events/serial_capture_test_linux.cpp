@@ -52,7 +52,7 @@ class PseudoPort {
   int master_ = -1, slave_ = -1;
 };
 
-std::vector<uint8_t> SerialFrame(const std::string& text) {
+std::vector<uint8_t> CapturedFrame(const std::string& text) {
   std::vector<uint8_t> payload(512, 0);
   std::memcpy(payload.data(), text.data(), text.size());
   return Frame(payload);
@@ -70,17 +70,17 @@ TEST_F(SerialCapture, DeliversFramesAndGetsBackInStep) {
   PseudoPort port(3);
   EventRecorder recorder(513);
   ASSERT_EQ(_StartEventCapture(1, 3, 0, &EventRecorder::Callback, recorder.UserValue()), 1);
-  const auto first = SerialFrame("first");
+  const auto first = CapturedFrame("first");
   // The line starts in the middle of a frame.
   port.Write(std::vector<uint8_t>(first.begin() + 200, first.end()));
-  port.Write(SerialFrame("second"));
-  const auto whole_third = SerialFrame("third");
+  port.Write(CapturedFrame("second"));
+  const auto whole_third = CapturedFrame("third");
   std::vector<uint8_t> third;  // a byte lost
   for (size_t i = 0; i < whole_third.size(); ++i) {
     if (i != 100) third.push_back(whole_third[i]);
   }
   port.Write(third);
-  port.Write(SerialFrame("fourth"));
+  port.Write(CapturedFrame("fourth"));
   ASSERT_TRUE(recorder.WaitFor(2));
   const auto events = recorder.Events();
   ASSERT_EQ(events.size(), 2u);
@@ -93,11 +93,11 @@ TEST_F(SerialCapture, ASilenceInsideAFrameLosesThatFrameOnly) {
   PseudoPort port(3);
   EventRecorder recorder(8);
   ASSERT_EQ(_StartEventCapture(1, 3, 9600, &EventRecorder::Callback, recorder.UserValue()), 1);
-  const auto cut = SerialFrame("cut");
+  const auto cut = CapturedFrame("cut");
   port.Write(std::vector<uint8_t>(cut.begin(), cut.begin() + 300));
   std::this_thread::sleep_for(700ms);  // the line is silent for longer than 300 ms
   port.Write(std::vector<uint8_t>(cut.begin() + 300, cut.end()));
-  port.Write(SerialFrame("next"));
+  port.Write(CapturedFrame("next"));
   ASSERT_TRUE(recorder.WaitFor(1));
   std::this_thread::sleep_for(100ms);
   const auto events = recorder.Events();

@@ -31,7 +31,7 @@ struct GeneralCase {
 
 // The worked values, then the edges of every layout: tables indexed beyond
 // their end, the -1 terminal markers, lines other than 0 and 1.
-const GeneralCase kCases[] = {
+const GeneralCase kGeneralCases[] = {
     // G8: time, 16-bit enroll number, verify byte, extension byte.
     {"G8 plain 51", DecodeG8, Record().U32(kTime).U16(0xFFFE).U8(51).U8(9), 0, 0, kMachine, 65534,
      kMachine, 51},
@@ -155,7 +155,7 @@ uint32_t RecordSizeOf(GeneralDecoder decode) {
 TEST(GeneralDecoders, EveryLayout) {
   const auto context = MachineContext::Allocate();
   ASSERT_TRUE(context);
-  for (const GeneralCase& c : kCases) {
+  for (const GeneralCase& c : kGeneralCases) {
     SCOPED_TRACE(c.name);
     context->DeviceLine = c.line;
     context->GeneralLog.ExtendedVerifyFlag = c.extended_flag;

@@ -19,7 +19,7 @@ struct DispatchCase {
   bool acknowledge, two_blocks;  // the same for both logs of every family
 };
 
-const DispatchCase kCases[] = {
+const DispatchCase kDispatchCases[] = {
     {0, 0, 8, DecodeG8, 12, DecodeS12, true, false},
     {12, 0x300, 8, DecodeG8, 12, DecodeS12, true, false},
     {1, 0, 8, DecodeG8F1, 12, DecodeS12, false, false},
@@ -47,7 +47,7 @@ const DispatchCase kCases[] = {
 };
 
 TEST(LogDispatch, EveryFamilyAndVersion) {
-  for (const DispatchCase& c : kCases) {
+  for (const DispatchCase& c : kDispatchCases) {
     SCOPED_TRACE(testing::Message() << "type " << c.type << " version " << std::hex << c.version);
     const LogDispatchRow& row = FindLogDispatch(c.type, c.version);
     EXPECT_EQ(row.General.Read.RecordSize, c.general_size);

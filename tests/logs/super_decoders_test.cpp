@@ -24,7 +24,7 @@ struct SuperCase {
   int32_t terminal, manager, manager_terminal, target, target_terminal, manipulation, backup;
 };
 
-const SuperCase kCases[] = {
+const SuperCase kSuperCases[] = {
     // S12: time, manager, target (16-bit), backup number, raw code, unused.
     {"S12", DecodeS12, Record().U32(kTime).U16(0xFFFE).U16(0x0102).U8(2).U8(4).Unused(2), M, 65534,
      M, 0x0102, M, 4, 2},
@@ -111,7 +111,7 @@ uint32_t RecordSizeOf(SuperDecoder decode) {
 TEST(SuperDecoders, EveryLayout) {
   const auto context = MachineContext::Allocate();
   ASSERT_TRUE(context);
-  for (const SuperCase& c : kCases) {
+  for (const SuperCase& c : kSuperCases) {
     SCOPED_TRACE(c.name);
     ASSERT_EQ(c.record.size(), RecordSizeOf(c.decode));
     const std::vector<uint8_t> exact(c.record);

@@ -6,15 +6,11 @@
 #include <limits>
 #include <sstream>
 
+#include "environment.h"
 #include "failure.h"
 
 namespace tolvactl {
 namespace {
-
-std::string Environment(const char* name) {
-  const char* value = std::getenv(name);
-  return value == nullptr ? std::string() : std::string(value);
-}
 
 std::string Where(const std::filesystem::path& file, const toml::source_region& region) {
   return file.string() + ":" + std::to_string(region.begin.line);

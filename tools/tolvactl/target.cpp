@@ -14,6 +14,7 @@
 #include <variant>
 
 #include "connect_probe.h"
+#include "environment.h"
 #include "failure.h"
 #include "last_error.h"
 #include "link_watch.h"
@@ -369,11 +370,6 @@ void AddTargetOptions(CLI::App& app, TargetOptions& options) {
 }
 
 namespace {
-
-std::string Environment(const char* name) {
-  const char* value = std::getenv(name);
-  return value == nullptr ? std::string() : std::string(value);
-}
 
 // The key from TOLVA_KEY, which keeps it out of the process list.
 std::optional<uint32_t> EnvironmentKey() {

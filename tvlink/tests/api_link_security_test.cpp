@@ -19,7 +19,7 @@ namespace {
 
 using std::chrono::milliseconds;
 
-constexpr int32_t kKey = 0x5EC0DE;
+constexpr int32_t kLinkKey = 0x5EC0DE;
 
 // A forwarding proxy on 127.0.0.1 for one connection to 127.0.0.1:target,
 // recording every byte it passes in either direction: what someone on the
@@ -113,7 +113,7 @@ TEST(ApiLinkSecurity, KeyedLinkCarriesABlockNoCaptureCanRead) {
     uint32_t key;
     bool readable;
   };
-  for (const Case c : {Case{0, true}, Case{kKey, false}}) {
+  for (const Case c : {Case{0, true}, Case{kLinkKey, false}}) {
     ListenOptions options;
     options.key = c.key;
     auto terminal = StartTcpTerminal(options);
@@ -138,8 +138,8 @@ TEST(ApiLinkSecurity, KeyedHostRefusesATerminalThatCannotProveTheKey) {
   };
   const Case cases[] = {
       {"a terminal that says it has no key", 0, false},
-      {"an impostor that welcomes any proof", kKey + 1, true},
-      {"a terminal with another key", kKey + 1, false},
+      {"an impostor that welcomes any proof", kLinkKey + 1, true},
+      {"a terminal with another key", kLinkKey + 1, false},
   };
   for (const Case& c : cases) {
     ListenOptions options;
@@ -147,7 +147,7 @@ TEST(ApiLinkSecurity, KeyedHostRefusesATerminalThatCannotProveTheKey) {
     options.faults.accept_any_proof = c.impostor;
     options.wrong_proof_delay_ms = 0;
     auto terminal = StartTcpTerminal(options);
-    EXPECT_EQ(OpenTcp(41, terminal->Port(), kKey), 0) << c.what;
+    EXPECT_EQ(OpenTcp(41, terminal->Port(), kLinkKey), 0) << c.what;
     EXPECT_EQ(tvlink_send_command(kIdentify, 0, 0, 500), 0) << c.what << ": no link is left";
   }
 }
@@ -167,10 +167,10 @@ TEST(ApiLinkSecurity, ChangedReplayedOrReorderedPacketFailsTheLink) {
   constexpr uint32_t kBytes = 3000000;  // three 1 MiB segments
   for (const Case& c : cases) {
     ListenOptions options;
-    options.key = kKey;
+    options.key = kLinkKey;
     options.faults.*c.fault = 2;
     auto terminal = StartTcpTerminal(options);
-    ASSERT_EQ(OpenTcp(42, terminal->Port(), kKey), 1) << c.what;
+    ASSERT_EQ(OpenTcp(42, terminal->Port(), kLinkKey), 1) << c.what;
     uint32_t value = 0;
     ASSERT_TRUE(Exchange(kGiveBlock, kBytes, value)) << c.what;
     std::vector<uint8_t> block(kBytes);
@@ -185,7 +185,7 @@ TEST(ApiLinkSecurity, TerminalSlowsDownAfterWrongProofs) {
   std::mutex mutex;
   std::vector<std::string> log;
   ListenOptions options;
-  options.key = kKey;
+  options.key = kLinkKey;
   options.wrong_proof_delay_ms = 200;
   options.log = [&](const std::string& line) {
     std::lock_guard lock(mutex);
@@ -197,17 +197,17 @@ TEST(ApiLinkSecurity, TerminalSlowsDownAfterWrongProofs) {
     const int32_t opened = OpenTcp(43, terminal->Port(), key);
     return std::make_pair(opened, std::chrono::steady_clock::now() - start);
   };
-  EXPECT_EQ(timed_open(kKey - 1).first, 0);
-  const auto second = timed_open(kKey - 2);  // checked 200 ms after the first
+  EXPECT_EQ(timed_open(kLinkKey - 1).first, 0);
+  const auto second = timed_open(kLinkKey - 2);  // checked 200 ms after the first
   EXPECT_EQ(second.first, 0);
   EXPECT_GE(second.second, milliseconds(150));
-  const auto right = timed_open(kKey);  // the right key waits its turn too
+  const auto right = timed_open(kLinkKey);  // the right key waits its turn too
   EXPECT_EQ(right.first, 1);
   EXPECT_GE(right.second, milliseconds(300));
   uint32_t value = 0;
   EXPECT_TRUE(Exchange(kIdentify, 0, value));
   CloseMachine(43);
-  const auto after = timed_open(kKey - 3);  // the back-off starts again at 0
+  const auto after = timed_open(kLinkKey - 3);  // the back-off starts again at 0
   EXPECT_EQ(after.first, 0);
   EXPECT_LT(after.second, milliseconds(300));  // a kept back-off would wait 400 ms or more
 
@@ -218,7 +218,7 @@ TEST(ApiLinkSecurity, TerminalSlowsDownAfterWrongProofs) {
   EXPECT_EQ(log[1],
             "wrong key proof from a host (2 in a row); the next proof is checked in 400 ms");
   for (const auto& line : log) {
-    EXPECT_EQ(line.find(std::to_string(kKey)), std::string::npos) << "the key is never logged";
+    EXPECT_EQ(line.find(std::to_string(kLinkKey)), std::string::npos) << "the key is never logged";
   }
 }
 

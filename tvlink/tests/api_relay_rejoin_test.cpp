@@ -14,8 +14,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr uint32_t kDevice = 0x5EED;
-constexpr int32_t kKey = 4242;
+constexpr uint32_t kRejoinDevice = 0x5EED;
+constexpr int32_t kRejoinKey = 4242;
 // Far above the longest back-off step (2 s) and the restart itself.
 constexpr auto kRejoinLimit = 10s;
 // A stop that waited out a back-off step or a relay's time-out would take
@@ -28,7 +28,7 @@ int32_t OpenWhenRegistered(uint16_t port, int32_t key, int32_t& status) {
   const auto until = std::chrono::steady_clock::now() + kRejoinLimit;
   for (;;) {
     status = -1;
-    const int32_t link = tvlink_open_p2p(kLoopback, port, key, kDevice, &status);
+    const int32_t link = tvlink_open_p2p(kLoopback, port, key, kRejoinDevice, &status);
     if (link != 0 || status != TVLINK_P2P_NOT_REGISTERED ||
         std::chrono::steady_clock::now() >= until) {
       return link;
@@ -49,8 +49,8 @@ std::unique_ptr<RelayServer> RestartRelay(uint16_t port) {
 
 std::unique_ptr<TerminalListener> RegisterKeyed(uint16_t port) {
   ListenOptions options;
-  options.key = kKey;
-  return ListenRelay("127.0.0.1", port, kDevice, options, TestHandler());
+  options.key = kRejoinKey;
+  return ListenRelay("127.0.0.1", port, kRejoinDevice, options, TestHandler());
 }
 
 TEST(ApiRelayRejoin, TerminalIsReachableAgainAfterTheRelayRestarts) {
@@ -68,7 +68,7 @@ TEST(ApiRelayRejoin, TerminalIsReachableAgainAfterTheRelayRestarts) {
     ASSERT_TRUE(relay);
 
     int32_t status = -1;
-    const int32_t link = OpenWhenRegistered(port, kKey, status);
+    const int32_t link = OpenWhenRegistered(port, kRejoinKey, status);
     ASSERT_NE(link, 0) << "status " << status;
     EXPECT_EQ(status, TVLINK_P2P_OK);
     tvlink_select_machine(link);
@@ -77,10 +77,10 @@ TEST(ApiRelayRejoin, TerminalIsReachableAgainAfterTheRelayRestarts) {
     EXPECT_EQ(value, kIdentification);
     CloseMachine(link);
 
-    EXPECT_EQ(tvlink_open_p2p(kLoopback, port, kKey + 1, kDevice, &status), 0);
+    EXPECT_EQ(tvlink_open_p2p(kLoopback, port, kRejoinKey + 1, kRejoinDevice, &status), 0);
     EXPECT_EQ(status, TVLINK_P2P_KEY_REFUSED) << "hosts still pass the key check";
     uint32_t devices = 0;
-    EXPECT_EQ(tvlink_prepare_p2p(kLoopback, port, kDevice, 0, 0,
+    EXPECT_EQ(tvlink_prepare_p2p(kLoopback, port, kRejoinDevice, 0, 0,
                                  reinterpret_cast<intptr_t>(&devices), 0, 0, 0, 0),
               1);
     EXPECT_EQ(devices, 1u) << "one registration, not one per attempt";
@@ -94,7 +94,7 @@ TEST(ApiRelayRejoin, HostSessionOpenAcrossTheRestartEndsAndANewOneWorks) {
   auto terminal = RegisterKeyed(port);
   ASSERT_TRUE(terminal);
   int32_t status = -1;
-  const int32_t old_link = tvlink_open_p2p(kLoopback, port, kKey, kDevice, &status);
+  const int32_t old_link = tvlink_open_p2p(kLoopback, port, kRejoinKey, kRejoinDevice, &status);
   ASSERT_NE(old_link, 0);
 
   relay.reset();  // ends the bridge too
@@ -105,7 +105,7 @@ TEST(ApiRelayRejoin, HostSessionOpenAcrossTheRestartEndsAndANewOneWorks) {
 
   relay = RestartRelay(port);
   ASSERT_TRUE(relay);
-  const int32_t link = OpenWhenRegistered(port, kKey, status);
+  const int32_t link = OpenWhenRegistered(port, kRejoinKey, status);
   ASSERT_NE(link, 0) << "status " << status;
   tvlink_select_machine(link);
   EXPECT_TRUE(Exchange(kEcho, 7, value) && value == 7);

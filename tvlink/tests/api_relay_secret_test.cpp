@@ -14,7 +14,7 @@
 namespace tvlink::testing {
 namespace {
 
-constexpr uint32_t kDevice = 0x5EC1;
+constexpr uint32_t kSecretDevice = 0x5EC1;
 constexpr char kSecret[] = "relay secret 3141";
 
 class ApiRelaySecret : public ::testing::Test {
@@ -37,13 +37,13 @@ class ApiRelaySecret : public ::testing::Test {
       std::lock_guard lock(mutex_);
       terminal_log_.push_back(line);
     };
-    return ListenRelay("127.0.0.1", relay_->Port(), kDevice, options, TestHandler());
+    return ListenRelay("127.0.0.1", relay_->Port(), kSecretDevice, options, TestHandler());
   }
-  // Whether the host reaches the terminal that holds `key` under kDevice.
+  // Whether the host reaches the terminal that holds `key` under kSecretDevice.
   bool Reaches(uint32_t key) {
     int32_t status = -1;
-    const int32_t link =
-        tvlink_open_p2p(kLoopback, relay_->Port(), static_cast<int32_t>(key), kDevice, &status);
+    const int32_t link = tvlink_open_p2p(kLoopback, relay_->Port(), static_cast<int32_t>(key),
+                                         kSecretDevice, &status);
     if (link == 0) return false;
     tvlink_select_machine(link);
     uint32_t value = 0;
@@ -66,7 +66,7 @@ TEST_F(ApiRelaySecret, RegistrationNeedsTheSecret) {
   EXPECT_FALSE(Register("", 0)) << "no secret";
   EXPECT_FALSE(Register("relay secret 3142", 0)) << "a wrong secret";
   int32_t status = -1;
-  EXPECT_EQ(tvlink_open_p2p(kLoopback, relay_->Port(), 0, kDevice, &status), 0);
+  EXPECT_EQ(tvlink_open_p2p(kLoopback, relay_->Port(), 0, kSecretDevice, &status), 0);
   EXPECT_EQ(status, TVLINK_P2P_NOT_REGISTERED);
   auto terminal = Register(kSecret, 0);
   ASSERT_TRUE(terminal);
@@ -109,7 +109,8 @@ TEST(ApiRelayOpen, OpenRelayWarnsInItsLog) {
   // A terminal with a secret registers on an open relay as well.
   ListenOptions terminal_options;
   terminal_options.relay_secret = kSecret;
-  EXPECT_TRUE(ListenRelay("127.0.0.1", relay->Port(), kDevice, terminal_options, TestHandler()));
+  EXPECT_TRUE(
+      ListenRelay("127.0.0.1", relay->Port(), kSecretDevice, terminal_options, TestHandler()));
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 namespace tvlink {
 namespace {
 
-std::span<const uint8_t> Bytes(std::string_view text) {
+std::span<const uint8_t> TextBytes(std::string_view text) {
   return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
 }
 
@@ -32,8 +32,8 @@ class Crc32cForms : public testing::TestWithParam<CrcFunction> {};
 TEST_P(Crc32cForms, KnownCheckValues) {
   const CrcFunction crc = GetParam();
   EXPECT_EQ(crc({}, 0), 0u);
-  EXPECT_EQ(crc(Bytes("a"), 0), 0xC1D04330u);
-  EXPECT_EQ(crc(Bytes("123456789"), 0), 0xE3069283u);
+  EXPECT_EQ(crc(TextBytes("a"), 0), 0xC1D04330u);
+  EXPECT_EQ(crc(TextBytes("123456789"), 0), 0xE3069283u);
   std::vector<uint8_t> all(256);
   std::iota(all.begin(), all.end(), 0);
   EXPECT_EQ(crc(all, 0), 0x9C44184Bu);
@@ -67,7 +67,7 @@ TEST_P(Crc32cForms, LongSpansMatchBitwise) {
 
 TEST_P(Crc32cForms, ContinuesAcrossPieces) {
   const CrcFunction crc = GetParam();
-  const auto whole = Bytes("123456789");
+  const auto whole = TextBytes("123456789");
   EXPECT_EQ(crc(whole.subspan(4), crc(whole.first(4), 0)), 0xE3069283u);
   // In pieces of odd sizes, as a packet's header, segment header and bytes are.
   std::vector<uint8_t> data(70001);

@@ -14,7 +14,8 @@ bool MetricsGlyphs(const Identity& id) {
          (id.family == 10 && id.version >= 0x800) || id.family == 11;
 }
 
-RecordShape TextRecord(size_t size, size_t number_bytes, size_t text_offset, size_t text_units) {
+RecordShape TextRecordShape(size_t size, size_t number_bytes, size_t text_offset,
+                            size_t text_units) {
   RecordShape shape;
   shape.size = size;
   shape.number_bytes = number_bytes;
@@ -23,8 +24,9 @@ RecordShape TextRecord(size_t size, size_t number_bytes, size_t text_offset, siz
   return shape;
 }
 
-RecordShape GlyphRecord(size_t size, size_t number_bytes, int32_t renderer, int32_t size_selector,
-                        size_t code_offset, size_t code_bytes, size_t bitmap_bytes) {
+RecordShape GlyphRecordShape(size_t size, size_t number_bytes, int32_t renderer,
+                             int32_t size_selector, size_t code_offset, size_t code_bytes,
+                             size_t bitmap_bytes) {
   RecordShape shape;
   shape.size = size;
   shape.number_bytes = number_bytes;
@@ -52,19 +54,19 @@ ReadShape UserNameRead(const Identity& id) {
 
 RecordShape UserNameRecord(const Identity& id) {
   if (WideUserNames(id)) {
-    RecordShape shape = TextRecord(48, 0, 0, 24);
+    RecordShape shape = TextRecordShape(48, 0, 0, 24);
     shape.number_in_parameter = true;
     return shape;
   }
-  if (MetricsGlyphs(id)) return GlyphRecord(422, 4, 5, 24, 12, 26, 384);
-  if (id.family == 3 || id.family == 4) return GlyphRecord(418, 4, 4, 24, 8, 26, 384);
-  if (id.family == 10) return GlyphRecord(110, 4, 3, 8, 4, 10, 96);
-  if (id.family == 5) return TextRecord(108, 2, 12, 12);
+  if (MetricsGlyphs(id)) return GlyphRecordShape(422, 4, 5, 24, 12, 26, 384);
+  if (id.family == 3 || id.family == 4) return GlyphRecordShape(418, 4, 4, 24, 8, 26, 384);
+  if (id.family == 10) return GlyphRecordShape(110, 4, 3, 8, 4, 10, 96);
+  if (id.family == 5) return TextRecordShape(108, 2, 12, 12);
   if (id.family == 6 || (id.family == 9 && id.version == 1)) {
-    return GlyphRecord(448, 4, 6, 24, 12, 52, 384);
+    return GlyphRecordShape(448, 4, 6, 24, 12, 52, 384);
   }
-  if (id.family == 9 && id.version == 0) return TextRecord(52, 4, 4, 24);
-  RecordShape shape = GlyphRecord(108, 2, 3, 8, 2, 10, 96);
+  if (id.family == 9 && id.version == 0) return TextRecordShape(52, 4, 4, 24);
+  RecordShape shape = GlyphRecordShape(108, 2, 3, 8, 2, 10, 96);
   shape.number_in_parameter = true;
   return shape;
 }
@@ -75,8 +77,8 @@ ReadShape CompanyNameRead(const Identity& id) {
 }
 
 RecordShape CompanyNameRecord(const Identity& id) {
-  if (id.family >= 5 && id.family <= 8) return TextRecord(64, 0, 0, 32);
-  return GlyphRecord(264, 2, 3, 20, 2, 22, 240);  // the number field is the mode
+  if (id.family >= 5 && id.family <= 8) return TextRecordShape(64, 0, 0, 32);
+  return GlyphRecordShape(264, 2, 3, 20, 2, 22, 240);  // the number field is the mode
 }
 
 ReadShape DepartmentNameRead(const Identity& id) {
@@ -85,9 +87,9 @@ ReadShape DepartmentNameRead(const Identity& id) {
 }
 
 RecordShape DepartmentNameRecord(const Identity& id) {
-  if (TextDepartments(id)) return TextRecord(24, 0, 0, 12);
-  if (id.version >= 0x112) return GlyphRecord(422, 0, 5, 24, 12, 26, 384);
-  return GlyphRecord(418, 0, 4, 24, 8, 26, 384);
+  if (TextDepartments(id)) return TextRecordShape(24, 0, 0, 12);
+  if (id.version >= 0x112) return GlyphRecordShape(422, 0, 5, 24, 12, 26, 384);
+  return GlyphRecordShape(418, 0, 4, 24, 8, 26, 384);
 }
 
 int64_t LastDepartmentIndex(const Identity& id, uint32_t kind) {

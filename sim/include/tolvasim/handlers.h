@@ -37,6 +37,9 @@ class HandlerRegistry {
   std::map<uint16_t, Handler> handlers_;
 };
 
+// How long a handler waits for the host's data block after the command.
+inline constexpr int32_t kDataBlockTimeoutMs = 5000;
+
 // The refusal a terminal gives to a command it does not take.
 inline bool Refuse(tvlink::TerminalLink& link) { return link.SendReply(0, 0); }
 

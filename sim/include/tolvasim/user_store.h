@@ -18,6 +18,8 @@ namespace tolvasim {
 inline constexpr uint32_t kTemplateBytes = 1416;      // backup numbers 0..9
 inline constexpr uint32_t kLargeRecordBytes = 27668;  // backup number 17
 inline constexpr uint32_t kLastFingerprint = 9;
+inline constexpr uint32_t kPasswordSlot = 10;
+inline constexpr uint32_t kCardSlot = 11;
 inline constexpr uint32_t kLargeRecordSlot = 17;
 inline constexpr uint32_t kMaxPrivilege = 4;
 
