@@ -8,7 +8,26 @@
 option(TOLVA_UNITY_BUILD "Build tolvactl, the simulator and the test programs in batches" ON)
 
 function(tolva_unity_build)
-  if(TOLVA_UNITY_BUILD)
-    set_target_properties(${ARGN} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
+  if(NOT TOLVA_UNITY_BUILD)
+    return()
   endif()
+  foreach(target IN LISTS ARGN)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
+    if(WIN32)
+      # winsock2.h must come before windows.h, which another file of the
+      # batch may have included already: such a file compiles on its own.
+      get_target_property(sources ${target} SOURCES)
+      get_target_property(folder ${target} SOURCE_DIR)
+      foreach(source IN LISTS sources)
+        if(source MATCHES "\\.cpp$")
+          cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${folder})
+          file(STRINGS ${source} winsock REGEX "#include <winsock2.h>")
+          if(winsock)
+            set_source_files_properties(${source} TARGET_DIRECTORY ${target}
+                                        PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+          endif()
+        endif()
+      endforeach()
+    endif()
+  endforeach()
 endfunction()

@@ -1,7 +1,9 @@
 # Tests of the Windows build run under wine64, each in the build's own prefix.
 # wine creates a prefix on first use; two programs starting together in an
 # empty one race over it ("chdir to /tmp/wine-.../server-...: No such file"),
-# so one setup test creates it and every Windows test requires that first.
+# so one setup test creates it and starts the prefix's wine server, which
+# every Windows test requires first; a cleanup test ends the server
+# (cmake/wine-server.sh).
 if(WIN32)
   # The end-to-end tests start the native tolva-sim under wine: the linux
   # preset's, which also serves their serial cases on pseudo-terminals.
@@ -10,8 +12,12 @@ if(WIN32)
   set(TOLVA_WINE_PREFIX ${CMAKE_BINARY_DIR}/wineprefix)
   add_test(NAME wine_prefix
            COMMAND ${CMAKE_COMMAND} -E env WINEPREFIX=${TOLVA_WINE_PREFIX} WINEDEBUG=-all
-                   ${CMAKE_CURRENT_LIST_DIR}/wine-run.sh wineboot --init)
+                   ${CMAKE_CURRENT_LIST_DIR}/wine-server.sh start)
   set_tests_properties(wine_prefix PROPERTIES FIXTURES_SETUP wine_prefix TIMEOUT 300)
+  add_test(NAME wine_server_stop
+           COMMAND ${CMAKE_COMMAND} -E env WINEPREFIX=${TOLVA_WINE_PREFIX}
+                   ${CMAKE_CURRENT_LIST_DIR}/wine-server.sh stop)
+  set_tests_properties(wine_server_stop PROPERTIES FIXTURES_CLEANUP wine_prefix TIMEOUT 60)
 endif()
 
 # Runs each named test under wine in the build's prefix, after the prefix
