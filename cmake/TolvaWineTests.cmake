@@ -35,22 +35,49 @@ endfunction()
 
 # On Windows: test <target> of a library hosts load (the transport, the
 # glyph library) with the runtime linked in and WINEPATH naming the folder
-# of <library>'s DLL, under wine. Does nothing more on Linux.
+# of <library>'s DLL, under wine. Does nothing more on Linux. The tests that
+# run the program, when not one named <target>, follow the library.
 function(tolva_library_wine_test target library)
+  set(tests ${ARGN})
+  if(NOT tests)
+    set(tests ${target})
+  endif()
   if(WIN32)
     target_link_options(${target} PRIVATE ${TOLVA_STATIC_RUNTIME})
-    set_property(TEST ${target} APPEND PROPERTY ENVIRONMENT
+    set_property(TEST ${tests} APPEND PROPERTY ENVIRONMENT
                  "WINEPATH=$<TARGET_FILE_DIR:${library}>")
   endif()
-  tolva_wine_test(${target})
+  tolva_wine_test(${tests})
+endfunction()
+
+# Adds the tests that run program <target> with the arguments after <shards>
+# and sets <out> to their names: one test named <target>, or with <shards>
+# n, n tests <target>_shard<i>, each running its share of the cases.
+function(tolva_sharded_tests out target shards)
+  if(NOT shards)
+    add_test(NAME ${target} COMMAND ${target} ${ARGN})
+    set(${out} ${target} PARENT_SCOPE)
+    return()
+  endif()
+  set(names)
+  math(EXPR last "${shards} - 1")
+  foreach(index RANGE ${last})
+    add_test(NAME ${target}_shard${index} COMMAND ${target} ${ARGN})
+    set_property(TEST ${target}_shard${index} PROPERTY ENVIRONMENT
+                 "GTEST_TOTAL_SHARDS=${shards}" "GTEST_SHARD_INDEX=${index}")
+    list(APPEND names ${target}_shard${index})
+  endforeach()
+  set(${out} ${names} PARENT_SCOPE)
 endfunction()
 
 # A test program of such a library: five minutes at the most, our warnings.
+# SHARDS n: as for tolva_add_test.
 function(tolva_library_test target library)
-  add_test(NAME ${target} COMMAND ${target})
-  set_tests_properties(${target} PROPERTIES TIMEOUT 300)
+  cmake_parse_arguments(PARSE_ARGV 2 arg "" "SHARDS" "")
+  tolva_sharded_tests(tests ${target} "${arg_SHARDS}")
+  set_tests_properties(${tests} PROPERTIES TIMEOUT 300)
   tolva_warnings(${target})
-  tolva_library_wine_test(${target} ${library})
+  tolva_library_wine_test(${target} ${library} ${tests})
 endfunction()
 
 # The public header of <library> compiled from C (<source>), strictly.
