@@ -39,9 +39,10 @@ echo "|---|---|---:|---:|"
 awk '$1 != "all" { printf "| %s | %s | %s | %s |\n", $1, $2, $3, $4 }' "$times_file"
 awk '$1 == "all" && $2 != "format" { printf "| all | %s | | %s |\n", $2, $4 }' "$times_file"
 
-for cost in "$tree"/build/*/Testing/Temporary/CTestCostData.txt; do
+# The builds in the order they ran.
+for preset in $(awk '$1 != "all" && !seen[$1]++ { print $1 }' "$times_file"); do
+  cost=$tree/build/$preset/Testing/Temporary/CTestCostData.txt
   [ -f "$cost" ] || continue
-  preset=$(basename "$(dirname "$(dirname "$(dirname "$cost")")")")
   echo
   echo "Slowest tests of $preset (s):"
   # The file lists each test as NAME RUNS SECONDS, then a line of dashes.

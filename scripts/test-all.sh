@@ -72,7 +72,9 @@ trap - EXIT
 
 # The wall time, and the processor time of everything it ran.
 awk -v s="$start" -v e="$EPOCHREALTIME" 'BEGIN { printf "all total 0 %.1f\n", e - s }' >>"$times_file"
-times | tail -1 | sed 's/m/ /g; s/s//g' |
+# (times in a pipeline would run in a subshell and count only that one's.)
+times >build/test-all-cpu.txt
+tail -1 build/test-all-cpu.txt | sed 's/m/ /g; s/s//g' |
   awk '{ printf "all cpu-user 0 %.1f\nall cpu-system 0 %.1f\n", $1 * 60 + $2, $3 * 60 + $4 }' >>"$times_file"
 
 if [ ${#failed[@]} -gt 0 ]; then
