@@ -328,7 +328,9 @@ TOLVA_API int32_t _GetEnrollData1(int32_t machine, int32_t enroll_number, int32_
 
 /* Writes one credential with the user's privilege 0..4; a user the terminal
  * does not hold yet is enrolled. Backup numbers 20..37 name slots 0..17 (for
- * templates: a write with bit 0 of the slot's sub-code cleared). */
+ * templates: a write with bit 0 of the slot's sub-code cleared). The first
+ * block of a slot-17 write begins with the 1416 bytes the machine's template
+ * buffer last held: zeros on a machine no template has passed through yet. */
 TOLVA_API int32_t _SetEnrollData(int32_t machine, int32_t enroll_number, int32_t ignored,
                                  int32_t backup_number, int32_t privilege, VARIANT* data,
                                  int32_t value);
@@ -337,7 +339,7 @@ TOLVA_API int32_t _SetEnrollData1(int32_t machine, int32_t enroll_number, int32_
 
 /* Deletes one credential, backup number 0..17. Slots 14 and 16 are not
  * deleted on the terminal: the call succeeds without an exchange. Slot 15 is
- * deleted with the password's sub-code. */
+ * deleted with its own sub-code, 7, as it is read and written. */
 TOLVA_API int32_t _DeleteEnrollData(int32_t machine, int32_t enroll_number, int32_t ignored,
                                     int32_t backup_number);
 

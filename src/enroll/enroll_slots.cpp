@@ -41,8 +41,9 @@ constexpr EnrollSlot Empty(uint16_t delete_sub_code) {
           false,          false, kShort, delete_sub_code};
 }
 
-// By backup number. Slot 15 is deleted with slot 10's sub-code, and slots 14
-// and 16 are never deleted on the terminal: both as terminals expect.
+// By backup number. Slots 14 and 16 are never deleted on the terminal, as
+// terminals expect; slot 15 is deleted with its own sub-code (slot 10's would
+// delete the user's password instead).
 constexpr std::array<EnrollSlot, kHighestSlot + 1> kSlots{{
     Fingerprint,
     Fingerprint,
@@ -59,7 +60,7 @@ constexpr std::array<EnrollSlot, kHighestSlot + 1> kSlots{{
     Empty(5),                            // 12
     Empty(4),                            // 13
     ValueSlot(6, kShort, std::nullopt),  // 14
-    ValueSlot(7, kLong, 2),              // 15
+    ValueSlot(7, kLong, 7),              // 15
     {SlotData::Value, 4, false, SlotCommand{ReadEnrollSlot16, 0}, SlotCommand{WriteEnrollSlot16, 0},
      false, false, kShort, std::nullopt},  // 16
     {SlotData::LargeRecord, kLargeRecordBufferSize, false, SlotCommand{ReadEnrollData, 9},

@@ -1,6 +1,8 @@
 #include "frame/machine_context.h"
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 #include <new>
 
 namespace tolva {
@@ -28,9 +30,24 @@ constexpr std::array<ManipulationCodeEntry, 13> kManipulationCodes{{
     {33, 14},
 }};
 
+// Zeroes the bytes unless they are zero already. A context freshly mapped by
+// the allocator reads as zero without its pages becoming resident, so an idle
+// connection keeps costing little; one made from memory the allocator had
+// handed out before holds that memory's leftovers, which must never reach a
+// terminal.
+void ZeroUnlessZero(uint8_t* bytes, size_t size) {
+  if (std::any_of(bytes, bytes + size, [](uint8_t byte) { return byte != 0; })) {
+    std::memset(bytes, 0, size);
+  }
+}
+
 }  // namespace
 
 MachineContext::MachineContext() {
+  // The first block of a backup-number-17 write starts with the template
+  // buffer: zeros until a template has passed through it.
+  ZeroUnlessZero(TemplateBuffer, kTemplateBufferSize);
+  ZeroUnlessZero(LargeRecordBuffer, kLargeRecordBufferSize);
   SuperLog.Records = BulkArea;
   GeneralLog.Records = BulkArea;
   UserIds.Records8 = BulkArea;
@@ -40,8 +57,9 @@ MachineContext::MachineContext() {
 }
 
 std::shared_ptr<MachineContext> MachineContext::Allocate() {
-  // Default-initialising new leaves the buffers as the allocator gave them:
-  // fresh pages that cost nothing until a reader writes them.
+  // Default-initialising new leaves the bulk area as the allocator gave it:
+  // fresh pages that cost nothing until a reader writes them. The two
+  // transfer buffers start zeroed (the constructor).
   std::unique_ptr<MachineContext> context(new (std::nothrow) MachineContext);
   if (!context) return nullptr;
   try {

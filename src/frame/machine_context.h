@@ -64,7 +64,10 @@ struct MachineContext {
   int32_t DeviceLine = 0;  // 0 = "Palumo", 1 = "Quirten"
   int32_t DeviceType = 0;
   int32_t DeviceVersion = 0;
-  // The two buffers lie back to back: backup number 17 spans both.
+  // The two transfer buffers lie back to back, zeroed when the context is
+  // made. A backup-number-17 write sends the template buffer's contents
+  // (zeros until a template has passed) and the start of the large record
+  // buffer as its first block, then the large record buffer itself.
   uint8_t TemplateBuffer[kTemplateBufferSize];
   uint8_t LargeRecordBuffer[kLargeRecordBufferSize];
   // Shared by the super-log, general-log and user-id lists; whichever list

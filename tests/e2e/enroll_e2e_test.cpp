@@ -99,8 +99,8 @@ TEST_F(EnrollE2e, EverySlotKindWrittenReadBackAndDeletedOnEveryFamily) {
     EXPECT_EQ(Credential(user, 17).at("data").get<std::string>().size(), 36892u);
     EXPECT_EQ(Credential(user, 16).at("value"), 1016);
 
-    // Slot 15 is deleted with the password's sub-code: the password goes.
-    // Slots 14 and 16 are not deleted on the terminal.
+    // Slot 15 goes and the password stays. Slots 14 and 16 are not deleted
+    // on the terminal.
     for (const int32_t slot : {3, 15, 14, 16, 17}) {
       EXPECT_EQ(_DeleteEnrollData(kMachine, n, 0, slot), 1) << slot;
     }
@@ -108,9 +108,9 @@ TEST_F(EnrollE2e, EverySlotKindWrittenReadBackAndDeletedOnEveryFamily) {
     std::vector<uint32_t> left;
     for (const json& credential : after.at("credentials"))
       left.push_back(credential.at("backup_number"));
-    EXPECT_EQ(left, (std::vector<uint32_t>{11, 14, 15, 16}));
+    EXPECT_EQ(left, (std::vector<uint32_t>{10, 11, 14, 16}));
     // What is gone cannot be read or deleted again.
-    EXPECT_EQ(_GetEnrollData1(kMachine, n, 10, &privilege, nullptr, &value), 0);
+    EXPECT_EQ(_GetEnrollData1(kMachine, n, 15, &privilege, nullptr, &value), 0);
     EXPECT_EQ(Error(), 5);
     EXPECT_EQ(_DeleteEnrollData(kMachine, n, 0, 3), 0);
     EXPECT_EQ(Error(), 5);

@@ -339,7 +339,7 @@ TEST_F(CredentialDeleteTest, EverySlotRow) {
       {12, "send_command(0x103, 5, 0x4d2, 5000)\nreceive_reply(5000)\n"},
       {13, "send_command(0x103, 4, 0x4d2, 5000)\nreceive_reply(5000)\n"},
       {14, ""},
-      {15, "send_command(0x103, 2, 0x4d2, 5000)\nreceive_reply(5000)\n"},
+      {15, "send_command(0x103, 7, 0x4d2, 5000)\nreceive_reply(5000)\n"},
       {16, ""},
       {17, "send_command(0x103, 9, 0x4d2, 5000)\nreceive_reply(5000)\n"},
   };

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <cstring>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -35,6 +38,25 @@ TEST(MachineContext, FieldsInTheirOrderAndStartingValues) {
   EXPECT_LT(at(context->BulkArea), at(&context->SuperLog));
   EXPECT_LT(at(&context->UserIds), at(&context->LinkNumber));
   EXPECT_LT(at(&context->LastError), at(context->ManipulationCodeMap));
+}
+
+// Contexts made from memory the allocator hands out again (freed ones first
+// dirtied) start with both transfer buffers zeroed, as a terminal may be
+// sent the template buffer before any template has passed.
+TEST(MachineContext, TransferBuffersStartZeroedOnReusedMemory) {
+  for (int round = 0; round < 6; ++round) {
+    {
+      auto dirty = std::make_unique<uint8_t[]>(sizeof(MachineContext));
+      std::memset(dirty.get(), 0xA5, sizeof(MachineContext));
+    }
+    auto context = MachineContext::Allocate();
+    ASSERT_TRUE(context);
+    const auto zero = [](const uint8_t* bytes, size_t size) {
+      return std::all_of(bytes, bytes + size, [](uint8_t byte) { return byte == 0; });
+    };
+    EXPECT_TRUE(zero(context->TemplateBuffer, kTemplateBufferSize)) << "round " << round;
+    EXPECT_TRUE(zero(context->LargeRecordBuffer, kLargeRecordBufferSize)) << "round " << round;
+  }
 }
 
 TEST(MachineContext, ManipulationCodeMap) {

@@ -8,6 +8,7 @@
 #include <iostream>
 #include <iterator>
 #include <sstream>
+#include <string>
 
 #include "admin_call.h"
 #include "base64.h"
@@ -173,10 +174,17 @@ TOLVACTL_COMMAND(enroll) {
     tolvactl::Require(
         _DeleteEnrollData(machine, static_cast<int32_t>(options.user), 0, options.slot) != 0,
         machine, "deleting the credential");
+    // Terminals keep slots 14 and 16 when asked to delete them: the library
+    // succeeds without sending anything (docs/api/_DeleteEnrollData.md).
+    const bool kept = options.slot == 14 || options.slot == 16;
     tolvactl::Report report;
     report.Add("enroll_number", options.user);
     report.Add("backup_number", options.slot);
-    report.Add("deleted", true);
+    report.Add("deleted", !kept);
+    if (kept) {
+      report.Add("note", "the terminal keeps slot " + std::to_string(options.slot) +
+                             ": nothing was sent and nothing was changed");
+    }
     report.Print(std::cout, globals.json);
   });
 }
