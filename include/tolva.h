@@ -307,9 +307,9 @@ TOLVA_API int32_t _GetAllSLogData(int32_t machine, int32_t* terminal, int32_t* m
  * re-dimensioned to it keeping its lower bound. Anything else: cleared
  * (VariantClear) and replaced by a new VT_ARRAY | VT_I4 array with lower
  * bound 0, which the caller owns and frees with VariantClear. A write takes
- * the bytes from a one-dimensional VT_ARRAY | VT_I4 array of at least the
- * slot's size; anything else is refused with last error 4 before anything
- * is sent.
+ * the bytes from a one-dimensional VT_ARRAY | VT_I4 or VT_ARRAY | VT_UI1
+ * array (what a .NET byte[] becomes) of at least the slot's size; anything
+ * else is refused with last error 4 before anything is sent.
  *
  * Raw forms (ending in 1): data is the caller's memory of the slot's size
  * (after _DotNET, the address of a pointer to it).

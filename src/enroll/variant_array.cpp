@@ -9,11 +9,16 @@ namespace {
 
 constexpr VARTYPE kElementReference = VT_BYREF | VT_I4;
 constexpr VARTYPE kIntegerArray = VT_ARRAY | VT_I4;
+constexpr VARTYPE kByteArray = VT_ARRAY | VT_UI1;
 constexpr uint32_t kElementSize = 4;
 
+bool IsVector(const VARIANT& value, VARTYPE type, uint32_t element_size) {
+  return value.vt == type && value.parray != nullptr && value.parray->cDims == 1 &&
+         value.parray->cbElements == element_size;
+}
+
 bool IsIntegerVector(const VARIANT& value) {
-  return value.vt == kIntegerArray && value.parray != nullptr && value.parray->cDims == 1 &&
-         value.parray->cbElements == kElementSize;
+  return IsVector(value, kIntegerArray, kElementSize);
 }
 
 // Makes the VARIANT hold an array of count elements, as CopyToVariant says.
@@ -62,8 +67,16 @@ bool CopyToVariant(VARIANT& value, const uint8_t* bytes, uint32_t size) {
 }
 
 bool HoldsBytesToWrite(const VARIANT* value, uint32_t size) {
-  return value != nullptr && IsIntegerVector(*value) &&
-         uint64_t{value->parray->rgsabound[0].cElements} * kElementSize >= size;
+  if (value == nullptr) return false;
+  uint32_t element_size = 0;
+  if (IsIntegerVector(*value)) {
+    element_size = kElementSize;
+  } else if (IsVector(*value, kByteArray, 1)) {
+    element_size = 1;  // what a .NET byte[] or a Python bytes object becomes
+  } else {
+    return false;
+  }
+  return uint64_t{value->parray->rgsabound[0].cElements} * element_size >= size;
 }
 
 bool CopyFromVariant(const VARIANT& value, uint8_t* bytes, uint32_t size) {

@@ -1,5 +1,5 @@
 // Credential bytes to and from a host's VARIANT, which holds them as an
-// array of 32-bit integers.
+// array of 32-bit integers (a write also takes an array of bytes).
 #pragma once
 
 #include <tolva_com.h>
@@ -20,8 +20,8 @@ bool CanReceiveInto(const VARIANT* value);
 // it held. False when a safe-array service fails.
 bool CopyToVariant(VARIANT& value, const uint8_t* bytes, uint32_t size);
 
-// True when the VARIANT holds a one-dimensional VT_I4 array of at least size
-// bytes, the only form a write takes.
+// True when the VARIANT holds a one-dimensional VT_I4 or VT_UI1 array of at
+// least size bytes, the forms a write takes.
 bool HoldsBytesToWrite(const VARIANT* value, uint32_t size);
 
 // Copies the array's first size bytes out; false when its lock fails.

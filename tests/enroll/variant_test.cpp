@@ -195,6 +195,33 @@ TEST_F(VariantTest, AWriteTakesTheArraysBytes) {
   EXPECT_EQ(fake::SentData(3), Le32(0x01020304));
 }
 
+// A .NET byte[] or a Python bytes object arrives as a vector of bytes.
+TEST_F(VariantTest, AWriteTakesTheBytesOfAByteArray) {
+  const auto bytes_variant = [](const std::vector<uint8_t>& bytes, HostVariant& value) {
+    (*value).vt = VT_ARRAY | VT_UI1;
+    (*value).parray = SafeArrayCreateVector(VT_UI1, 0, static_cast<uint32_t>(bytes.size()));
+    ASSERT_NE((*value).parray, nullptr);
+    void* data = nullptr;
+    ASSERT_EQ(SafeArrayAccessData((*value).parray, &data), S_OK);
+    std::memcpy(data, bytes.data(), bytes.size());
+    ASSERT_EQ(SafeArrayUnaccessData((*value).parray), S_OK);
+  };
+  // Longer than the slot: its first bytes go.
+  std::vector<uint8_t> finger = Pattern(kTemplateBytes + 3, 9);
+  HostVariant value;
+  bytes_variant(finger, value);
+  fake::Reset();
+  ASSERT_EQ(_SetEnrollData(kMachine, 1, 0, 2, 1, value.get(), 0), 1);
+  finger.resize(kTemplateBytes);
+  EXPECT_EQ(fake::SentData(3), finger);
+
+  HostVariant record;
+  bytes_variant(Pattern(kLargeRecordBytes, 6), record);
+  fake::Reset();
+  ASSERT_EQ(_SetEnrollData(kMachine, 1, 0, 17, 1, record.get(), 0), 1);
+  EXPECT_EQ(fake::SentData(7), Pattern(kLargeRecordBytes, 6));
+}
+
 TEST_F(VariantTest, AWriteRefusesWhatHoldsFewerBytesOrNoIntegerVector) {
   struct Case {
     const char* what;
@@ -213,9 +240,19 @@ TEST_F(VariantTest, AWriteRefusesWhatHoldsFewerBytesOrNoIntegerVector) {
          v.vt = VT_ARRAY | VT_I4;
          v.parray = SafeArrayCreateVector(VT_I4, 0, kTemplateElements);
        }},
-      {"bytes", 0,
+      {"bytes, one short", 0,
        [](VARIANT& v) {
          v.vt = VT_ARRAY | VT_UI1;
+         v.parray = SafeArrayCreateVector(VT_UI1, 0, kTemplateBytes - 1);
+       }},
+      {"16-bit integers", 0,
+       [](VARIANT& v) {
+         v.vt = VT_ARRAY | VT_I2;
+         v.parray = SafeArrayCreateVector(VT_I2, 0, kTemplateBytes);
+       }},
+      {"bytes whose type says integers", 0,
+       [](VARIANT& v) {
+         v.vt = VT_ARRAY | VT_I4;
          v.parray = SafeArrayCreateVector(VT_UI1, 0, kTemplateBytes * 4);
        }},
       {"no array behind the type", 0,
