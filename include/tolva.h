@@ -372,7 +372,8 @@ TOLVA_API int32_t _GetAllUserID(int32_t machine, int32_t* enroll_number, int32_t
  * other export works as before.
  *
  * "VARIANT out" receives type VT_BSTR and a new string the caller frees
- * (VariantClear); its earlier contents are overwritten, not freed. A VARIANT
+ * (VariantClear); what it held before is cleared first (VariantClear), and
+ * when that fails (a locked array) the call returns 0 with last error 5. A VARIANT
  * name argument must be of type VT_BSTR: any other type returns 0 with
  * nothing sent and the last error left as it was. A null BSTR or VARIANT
  * pointer fails with last error 4. */

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "platform/bstr.h"
+#include "platform/safe_array.h"
 
 namespace tolva::names {
 
@@ -31,6 +32,11 @@ bool GiveName(std::u16string_view name, BSTR* out) {
 bool GiveName(std::u16string_view name, VARIANT* out) {
   const BSTR text = platform::BstrAllocate(name);
   if (text == nullptr) return false;
+  // What the VARIANT held is freed first, as a host reusing one expects.
+  if (platform::ClearVariantValue(out) != S_OK) {
+    platform::BstrFree(text);
+    return false;
+  }
   out->vt = VT_BSTR;
   out->bstrVal = text;
   return true;

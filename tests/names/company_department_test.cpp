@@ -3,6 +3,7 @@
 #include <tolva.h>
 
 #include <cstdio>
+#include <functional>
 
 #include "names/glyph_fixture.h"
 
@@ -45,6 +46,42 @@ TEST_F(CompanyNameTest, ReadsTheFamilysForm) {
   EXPECT_EQ(name.vt, VT_BSTR);
   EXPECT_EQ(Units(name.bstrVal), u"Acme");
   VariantClear(&name);
+}
+
+// A host that reuses one VARIANT for several reads: what it held is cleared
+// before the name goes in (the sanitizer build's leak check sees a BSTR left
+// behind), and a VARIANT that cannot be cleared fails the read with 5.
+TEST_F(CompanyNameTest, TheVariantReadersClearWhatTheVariantHeld) {
+  SetFamily(8);
+  const std::function<int32_t(VARIANT*)> readers[] = {
+      [](VARIANT* out) { return _GetCompanyName(kMachine, out); },
+      [](VARIANT* out) { return _GetUserName(0, kMachine, 5, 0, out); },
+  };
+  for (const auto& read : readers) {
+    VARIANT name;
+    VariantInit(&name);
+    for (const char16_t* text : {u"Acme", u"Zeta"}) {
+      fake::Reset();
+      ScriptNameBytes(Bytes(32).Units(0, text));
+      ASSERT_EQ(read(&name), 1);
+      EXPECT_EQ(name.vt, VT_BSTR);
+      EXPECT_EQ(Units(name.bstrVal), text);
+    }
+    VariantClear(&name);
+
+    VARIANT locked;
+    VariantInit(&locked);
+    locked.vt = VT_ARRAY | VT_UI1;
+    locked.parray = SafeArrayCreateVector(VT_UI1, 0, 4);
+    ASSERT_EQ(SafeArrayLock(locked.parray), S_OK);
+    fake::Reset();
+    ScriptNameBytes(Bytes(32).Units(0, u"Acme"));
+    EXPECT_EQ(read(&locked), 0);
+    EXPECT_EQ(Error(), 5);
+    EXPECT_EQ(locked.vt, VT_ARRAY | VT_UI1) << "left as it was";
+    ASSERT_EQ(SafeArrayUnlock(locked.parray), S_OK);
+    EXPECT_EQ(VariantClear(&locked), S_OK);
+  }
 }
 
 TEST_F(CompanyNameTest, WritesTheFamilysRecord) {
