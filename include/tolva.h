@@ -366,7 +366,8 @@ TOLVA_API int32_t _GetAllUserID(int32_t machine, int32_t* enroll_number, int32_t
  * (in the system ANSI code page or UTF-16) or as bitmaps the glyph library
  * GLYPHLIB64 renders; the library picks the form by family and version, and
  * a name written as a bitmap reads back as text. Names written as text are
- * cut to the field's size (12 to 32 units); a null, empty or all-space name
+ * cut to the field's size (12 to 32 units), never inside a surrogate pair,
+ * and end at their first NUL; a null, empty or all-space name
  * is sent as an empty record. Without the glyph library, writing a name to a
  * family that takes bitmaps fails with last error 5 and sends nothing; every
  * other export works as before.

@@ -5,6 +5,7 @@
 
 #include "names/glyph_library.h"
 #include "names/name_forms.h"
+#include "terminal/name_cut.h"
 
 namespace tolva::names {
 namespace {
@@ -20,13 +21,8 @@ void PutLittleEndian(std::vector<uint8_t>& record, uint32_t offset, uint32_t val
 }
 
 void PutText(const RecordLayout& layout, std::u16string_view name, std::vector<uint8_t>& record) {
-  size_t units = std::min<size_t>(name.size(), layout.text_units);
-  // A cut through a surrogate pair would leave half a character, which a
-  // terminal shows as a wrong one: the half is left out.
-  if (units < name.size() && units > 0 && name[units - 1] >= 0xD800 && name[units - 1] <= 0xDBFF) {
-    --units;
-  }
-  for (size_t i = 0; i < units; ++i) {
+  name = CutName(name, layout.text_units);
+  for (size_t i = 0; i < name.size(); ++i) {
     PutLittleEndian(record, layout.text_offset + static_cast<uint32_t>(2 * i), name[i], 2);
   }
 }
@@ -81,6 +77,7 @@ BuildResult BuildRecord(const RecordLayout& layout, uint32_t number, std::u16str
                         bool prepare, std::vector<uint8_t>& record) {
   record.assign(layout.size, 0);
   PutLittleEndian(record, 0, number, layout.number_bytes);
+  name = name.substr(0, name.find(u'\0'));  // a name ends at its first NUL in every form
   if (BlankName(name)) return BuildResult::Built;
   if (!layout.glyph) {
     PutText(layout, name, record);

@@ -6,6 +6,7 @@
 #include <cstddef>
 
 #include "platform/mul_div.h"
+#include "terminal/name_cut.h"
 #include "xml/tagged_text.h"
 #include "xml/text_bytes.h"
 #include "xml/value_codec.h"
@@ -36,7 +37,7 @@ std::optional<std::u16string> String(std::string_view text, std::string_view tag
 
 FontDescription ReadFontDescription(std::string_view text) {
   FontDescription font;
-  if (auto face = String(text, "FaceName")) font.FaceName = face->substr(0, kFaceNameUnits);
+  if (auto face = String(text, "FaceName")) font.FaceName = CutName(*face, kFaceNameUnits);
   font.DebugOut = String(text, "DebugOut");
   font.Height = Integer(text, "Height").value_or(font.Height);
   font.Width = Integer(text, "Width").value_or(font.Width);

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <string>
 
+#include "terminal/name_cut.h"
+
 namespace tolva::xml {
 namespace {
 
@@ -26,10 +28,10 @@ NameInfoResult BuildNameInfo(const NameInfoForm& form, std::u16string_view name,
   name = name.substr(0, name.find(u'\0'));
   if (NothingToRender(name)) return NameInfoResult::Built;
   if (form.Rendering == NameRendering::TextUnits) {
-    const size_t units = std::min(name.size(), form.CodeSize / 2);
-    for (size_t i = 0; i < units; ++i) {
-      record[form.CodeOffset + 2 * i] = static_cast<uint8_t>(name[i] & 0xFF);
-      record[form.CodeOffset + 2 * i + 1] = static_cast<uint8_t>(name[i] >> 8);
+    const std::u16string_view units = CutName(name, form.CodeSize / 2);
+    for (size_t i = 0; i < units.size(); ++i) {
+      record[form.CodeOffset + 2 * i] = static_cast<uint8_t>(units[i] & 0xFF);
+      record[form.CodeOffset + 2 * i + 1] = static_cast<uint8_t>(units[i] >> 8);
     }
     return NameInfoResult::Built;
   }

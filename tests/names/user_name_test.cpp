@@ -106,6 +106,9 @@ TEST_F(UserNameTest, RecordsAreLaidOutByteByByte) {
       // A cut through a surrogate pair leaves the half out.
       {"Text-108 pair", 5, 0, 1, u"ABCDEFGHIJK\xD83D\xDE00",
        Bytes(108).Le(0, 1, 2).Units(12, u"ABCDEFGHIJK")},
+      // A name ends at its first NUL, as in every other form.
+      {"Text-48 NUL", 8, 0, 2, std::u16string(u"Ab\0cd", 5), Bytes(48).Units(0, u"Ab")},
+      {"Text-48 NUL first", 8, 0, 2, std::u16string(u"\0cd", 3), Bytes(48)},
       // Names of spaces only are sent with the name part zero.
       {"Text-48 spaces", 8, 0, 9, u"     ", Bytes(48)},
       {"Glyph-422 spaces", 4, 0x200, 9, u"   ", Bytes(422).Le(0, 9, 4)},

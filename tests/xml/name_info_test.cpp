@@ -99,6 +99,16 @@ TEST_F(NameInfoTest, TheTextFormHoldsThirtyUnitsAtEight) {
   EXPECT_EQ(record, expected);
 }
 
+// Thirty units would end in the first half of a pair: the half stays out.
+TEST_F(NameInfoTest, TheTextFormNeverEndsInHalfAPair) {
+  const std::u16string name = std::u16string(29, u'A') + u"\xD83D\xDE00";
+  std::vector<uint8_t> record;
+  ASSERT_EQ(BuildNameInfo(kTextForm, name, nullptr, record), NameInfoResult::Built);
+  std::vector<uint8_t> expected(668, 0);
+  for (int i = 0; i < 29; ++i) expected[8 + 2 * i] = 'A';
+  EXPECT_EQ(record, expected);
+}
+
 TEST_F(NameInfoTest, EmptyAndAllSpaceNamesStayZeroWithoutTheGlyphLibrary) {
   for (const NameInfoForm* form : {&kTextForm, &kPlain30Form, &kWidth30Form, &kMetrics24Form,
                                    &kMetricsAlt30Form, &kPlain8Form, &kMetrics24ShortForm}) {
