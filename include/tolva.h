@@ -558,16 +558,19 @@ typedef void (*TolvaEventCallback)(int64_t user_value, const uint8_t* payload);
  *                   port_or_baud the rate, 0 for 115200.
  * Frames that fail their check, come from another sender or do not fit are
  * dropped and counted (TolvaGetEventCounts). Returns 1 once the socket or
- * port is open; 0 for another mode, while a capture runs, when the socket or
- * port cannot be opened, or at once while a relay preparation or another
- * start or stop runs. The last-error codes are not touched. */
+ * port is open; 0 for another mode, while a capture runs, while the thread
+ * of a capture stopped earlier is still inside the callback (so that two
+ * captures' callbacks never run at once), when the socket or port cannot be
+ * opened, or at once while a relay preparation or another start or stop
+ * runs. The last-error codes are not touched. */
 TOLVA_API int32_t _StartEventCapture(int32_t mode, int32_t address_or_port, int32_t port_or_baud,
                                      TolvaEventCallback callback, int64_t user_value);
 
 /* Stops the capture: waits up to 1000 ms for its thread. A thread still in
  * the callback then finishes that call, calls no more and releases its
- * socket or port. Does nothing while a relay preparation or a start runs,
- * and when no capture runs. */
+ * socket or port. A relay preparation, a start or another stop under way is
+ * waited for first: once the call returns, the callback is not called
+ * again. Does nothing when no capture runs. */
 TOLVA_API void _StopEventCapture(void);
 
 /* Finds a terminal's IPv4 address by its host name, the prefix (BSTR by
@@ -624,8 +627,8 @@ typedef struct TolvaEventCounts {
   uint64_t skipped_bytes; /* serial: bytes outside any frame */
 } TolvaEventCounts;
 
-/* Fills counts and returns 1; 0 when counts is null or a start or stop is
- * under way. */
+/* Fills counts and returns 1; 0 when counts is null. It never waits for, nor
+ * holds up, a start, a stop or a relay preparation. */
 TOLVA_API int32_t TolvaGetEventCounts(TolvaEventCounts* counts);
 
 #ifdef __cplusplus

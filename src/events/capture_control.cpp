@@ -7,6 +7,7 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 
 #include "platform/debug_output.h"
 #include "platform/settings.h"
@@ -20,11 +21,15 @@ constexpr auto kStopWait = std::chrono::milliseconds(1000);
 // callback is busy.
 constexpr int32_t kDefaultReceiveBuffer = 8 << 20;
 
-// The capture thread's run; null when no capture runs.
+// The capture thread's run; null when no capture runs. Set and cleared under
+// SetupBusy and counts_lock both, so either one keeps it alive for a reader.
 std::atomic<CaptureRun*> capture_thread{nullptr};
 // What the last capture counted, kept for TolvaGetEventCounts once it ended.
-// Written and read under SetupBusy only.
 TolvaEventCounts last_counts{};
+std::mutex counts_lock;  // capture_thread's clearing, last_counts
+// The run of a stopped capture whose thread was let go while still in the
+// host's callback, with the stopping call's share; under SetupBusy.
+CaptureRun* lingering_run = nullptr;
 
 int32_t ReceiveBufferSetting() {
   const std::string text = platform::Setting("TOLVA_EVENT_RECEIVE_BUFFER");
@@ -63,9 +68,10 @@ void CaptureThreadMain(CaptureRun* run) {
 
 void StopCapture() {
   Capture().Running.store(0);
-  CaptureRun* run = capture_thread.exchange(nullptr);
+  CaptureRun* run = capture_thread.load();
   if (run == nullptr) return;
   run->keep_running.store(false, std::memory_order_release);
+  bool let_go = false;
   if (run->thread.joinable()) {
     // A stop from inside the callback cannot wait for its own thread.
     const bool own_thread = run->thread.get_id() == std::this_thread::get_id();
@@ -73,16 +79,31 @@ void StopCapture() {
       run->thread.join();
     } else {
       run->thread.detach();
+      let_go = !run->WaitForEnd(std::chrono::milliseconds(0));
     }
   }
-  last_counts = Snapshot(run->counters);
-  ReportCounts(last_counts);
-  run->Release();
+  TolvaEventCounts counts;
+  {
+    const std::lock_guard lock(counts_lock);
+    last_counts = counts = Snapshot(run->counters);
+    capture_thread.store(nullptr);
+  }
+  ReportCounts(counts);
+  if (let_go) {
+    // Kept until its thread has left the callback; a start checks it.
+    if (lingering_run != nullptr) lingering_run->Release();
+    lingering_run = run;
+  } else {
+    run->Release();
+  }
 }
 
 bool LaunchCapture(const CaptureSettings& settings) {
   auto* run = new CaptureRun(settings, ReceiveBufferSetting());
-  capture_thread.store(run);
+  {
+    const std::lock_guard lock(counts_lock);
+    capture_thread.store(run);
+  }
   try {
     run->thread = std::thread(CaptureThreadMain, run);
   } catch (...) {
@@ -99,13 +120,23 @@ bool LaunchCapture(const CaptureSettings& settings) {
   return true;
 }
 
-bool CaptureThreadExists() { return capture_thread.load() != nullptr; }
+bool CaptureThreadExists() {
+  if (lingering_run != nullptr && lingering_run->WaitForEnd(std::chrono::milliseconds(0))) {
+    lingering_run->Release();
+    lingering_run = nullptr;
+  }
+  return capture_thread.load() != nullptr || lingering_run != nullptr;
+}
 
 TolvaEventCounts CurrentCounts() {
+  const std::lock_guard lock(counts_lock);
   const CaptureRun* run = capture_thread.load();
   return run != nullptr ? Snapshot(run->counters) : last_counts;
 }
 
-void ResetCounts() { last_counts = TolvaEventCounts{}; }
+void ResetCounts() {
+  const std::lock_guard lock(counts_lock);
+  last_counts = TolvaEventCounts{};
+}
 
 }  // namespace tolva::events

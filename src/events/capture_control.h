@@ -1,5 +1,5 @@
 // The one capture of the process, as its start and stop see it. Every
-// function here expects the caller to hold SetupBusy.
+// function here but CurrentCounts expects the caller to hold SetupBusy.
 #pragma once
 
 #include <tolva.h>
@@ -17,10 +17,14 @@ bool LaunchCapture(const CaptureSettings& settings);
 // to 1000 ms for it and lets it go. Nothing when no capture runs.
 void StopCapture();
 
-// Whether a capture thread exists.
+// Whether a capture thread exists, or the thread of one stopped earlier is
+// still inside the host's callback: a new capture then waits, so that two
+// captures' callbacks never run at the same time.
 bool CaptureThreadExists();
 
 // What the running capture has counted so far, or what the last one counted.
+// Any thread, without SetupBusy: reading the counts never holds up a start
+// or a stop.
 TolvaEventCounts CurrentCounts();
 
 // Forgets the last capture's counts (a start does).

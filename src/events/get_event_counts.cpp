@@ -1,5 +1,6 @@
-// TolvaGetEventCounts: what the running or last capture counted. It takes
-// SetupBusy, so the capture cannot end under it.
+// TolvaGetEventCounts: what the running or last capture counted. It never
+// takes SetupBusy, so reading the counts cannot make a start or a stop give
+// up; the counts' own lock keeps the capture from ending under it.
 #include "events/capture_control.h"
 #include "frame/export.h"
 #include "frame/library_state.h"
@@ -10,8 +11,6 @@ using namespace tolva::events;
 int32_t TolvaGetEventCounts(TolvaEventCounts* counts) {
   return Firewall(0, [&] {
     if (counts == nullptr) return 0;
-    const SetupBusyClaim claim;
-    if (!claim.Claimed()) return 0;
     *counts = CurrentCounts();
     return 1;
   });

@@ -1,5 +1,8 @@
 #include "frame/library_state.h"
 
+#include <chrono>
+#include <thread>
+
 namespace tolva {
 namespace {
 
@@ -21,10 +24,23 @@ namespace detail {
 void SetDotNetMode() { dot_net_mode.store(true, std::memory_order_relaxed); }
 }  // namespace detail
 
-SetupBusyClaim::SetupBusyClaim() {
+namespace {
+
+bool TryClaimSetup() {
   platform::CriticalSectionGuard guard(setup_lock);
-  claimed_ = !setup_busy;
-  if (claimed_) setup_busy = true;
+  if (setup_busy) return false;
+  setup_busy = true;
+  return true;
+}
+
+}  // namespace
+
+SetupBusyClaim::SetupBusyClaim(Wait wait) : claimed_(TryClaimSetup()) {
+  // The setups it waits for end by themselves within their own time-outs.
+  while (!claimed_ && wait == Wait::kUntilFree) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    claimed_ = TryClaimSetup();
+  }
 }
 
 SetupBusyClaim::~SetupBusyClaim() {

@@ -14,10 +14,12 @@ bool DotNetMode();
 
 // SetupBusy keeps the relay preparation and the event-capture start and stop
 // from running at the same time. A caller that finds it taken gives up at
-// once instead of waiting.
+// once instead of waiting, unless it asks to wait (a stop, which must never
+// be lost).
 class SetupBusyClaim {
  public:
-  SetupBusyClaim();
+  enum class Wait { kNo, kUntilFree };
+  explicit SetupBusyClaim(Wait wait = Wait::kNo);
   ~SetupBusyClaim();
   SetupBusyClaim(const SetupBusyClaim&) = delete;
   SetupBusyClaim& operator=(const SetupBusyClaim&) = delete;

@@ -2,9 +2,11 @@
 // preparation that shares SetupBusy, and serial ports that are not there.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <thread>
+#include <vector>
 
 #include "events/event_recorder.h"
 #include "events/loopback_sender.h"
@@ -25,34 +27,84 @@ class CaptureRules : public FakeTransportTest {
   }
 };
 
-TEST_F(CaptureRules, AStopDuringARelayPreparationDoesNothing) {
+// A relay preparation holds SetupBusy: a start gives up at once, the counts
+// are read all the same, and a stop waits for the preparation to end, then
+// stops.
+TEST_F(CaptureRules, AStopDuringARelayPreparationWaitsForItThenStops) {
   EventRecorder recorder(2);
   const uint16_t port = FreeUdpPort();
   ASSERT_EQ(_StartEventCapture(0, 0, port, &EventRecorder::Callback, recorder.UserValue()), 1);
 
   fake_hold(kFakePrepareP2p, 1500);
-  std::thread preparing([] {
+  std::atomic<bool> prepared{false};
+  std::thread preparing([&prepared] {
     Bstr device(u"1a2b");
     Bstr relay(u"127.0.0.1");
     _PrepareP2p(device.get(), relay.get(), 7000, 0, 0, 0, 0, 0, 0, 0);
+    prepared = true;
   });
   // Once the transport has the call, the preparation holds SetupBusy.
   for (int i = 0; i < 1000 && fake_call_count() == 0; ++i) std::this_thread::sleep_for(2ms);
   ASSERT_EQ(fake_call_count(), 1u);
-  _StopEventCapture();
   EXPECT_EQ(_StartEventCapture(0, 0, FreeUdpPort(), &EventRecorder::Callback, 0), 0);
   TolvaEventCounts counts{};
-  EXPECT_EQ(TolvaGetEventCounts(&counts), 0) << "busy as well";
+  EXPECT_EQ(TolvaGetEventCounts(&counts), 1) << "the counts never wait for a setup";
 
   // Still capturing.
   LoopbackSender sender;
   ASSERT_TRUE(sender.Send(port, Frame({'p', 0})));
   EXPECT_TRUE(recorder.WaitFor(1));
-  preparing.join();
+  const auto before = std::chrono::steady_clock::now();
   _StopEventCapture();
+  EXPECT_GE(std::chrono::steady_clock::now() - before, 500ms) << "waited for the preparation";
+  preparing.join();
+  EXPECT_TRUE(prepared);
   ASSERT_TRUE(sender.Send(port, Frame({'q', 0})));
   std::this_thread::sleep_for(100ms);
   EXPECT_EQ(recorder.Events().size(), 1u) << "stopped once the preparation ended";
+}
+
+// Threads reading the counts while another starts and stops: every read
+// succeeds, every start and stop takes effect, and once a stop returned the
+// host's callback is not called again.
+TEST_F(CaptureRules, CountsReadDuringStartsAndStopsNeverHoldThemUp) {
+  static std::atomic<bool> stopped{false};
+  static std::atomic<int> late_calls{0};
+  const auto callback = +[](int64_t, const uint8_t*) {
+    if (stopped) ++late_calls;
+  };
+  late_calls = 0;
+  std::atomic<bool> done{false};
+  std::atomic<int> failed_reads{0};
+  std::vector<std::thread> readers;
+  for (int i = 0; i < 3; ++i) {
+    readers.emplace_back([&] {
+      while (!done) {
+        TolvaEventCounts counts{};
+        if (TolvaGetEventCounts(&counts) != 1) ++failed_reads;
+      }
+    });
+  }
+  LoopbackSender sender;
+  // No ASSERT in the rounds: the readers must be joined whatever happens.
+  for (int round = 0; round < 20; ++round) {
+    stopped = false;
+    const uint16_t port = FreeUdpPort();
+    if (_StartEventCapture(0, 0, port, callback, 0) != 1) {
+      ADD_FAILURE() << "round " << round << ": the start failed";
+      break;
+    }
+    for (int i = 0; i < 5; ++i) EXPECT_TRUE(sender.Send(port, Frame({'s', 0})));
+    _StopEventCapture();
+    stopped = true;
+    // A stop that had been lost would leave the capture delivering.
+    for (int i = 0; i < 5; ++i) sender.Send(port, Frame({'t', 0}));
+  }
+  std::this_thread::sleep_for(50ms);
+  done = true;
+  for (std::thread& reader : readers) reader.join();
+  EXPECT_EQ(failed_reads, 0);
+  EXPECT_EQ(late_calls, 0);
 }
 
 // A serial port that is not there: the thread ends at once and the start

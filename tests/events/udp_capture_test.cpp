@@ -147,7 +147,8 @@ TEST_F(UdpCapture, WithoutACallbackFramesAreCountedOnly) {
 }
 
 // The host's callback, still running a second after the stop, finishes its
-// call; no call follows, and the port is free again once it returned.
+// call; no call follows, and the port is free again once it returned. Until
+// then no new capture starts, so two captures' callbacks never overlap.
 TEST_F(UdpCapture, ACallbackThatBlocksPastTheStop) {
   static std::atomic<int> calls{0};
   static std::atomic<bool> release{false};
@@ -170,6 +171,9 @@ TEST_F(UdpCapture, ACallbackThatBlocksPastTheStop) {
   const auto waited = std::chrono::steady_clock::now() - before;
   EXPECT_GE(waited, 900ms);
   EXPECT_LT(waited, 5s);
+  EventRecorder early(1);
+  EXPECT_EQ(_StartEventCapture(0, 0, FreeUdpPort(), &EventRecorder::Callback, early.UserValue()), 0)
+      << "the stopped capture's callback still runs";
 
   release = true;
   // The thread ends by itself and lets the port go; a new capture binds it.

@@ -303,8 +303,8 @@ std::vector<Misuse> EnrollCases() {
   });
   AddEach(c, "_SetEnrollData1 backup", {-1, 18, 19, 38, INT32_MIN, INT32_MAX},
           [](int32_t m, int32_t backup) { return _SetEnrollData1(m, 1, backup, 0, nullptr, 1); });
-  // A template write takes only a one-dimensional VT_ARRAY | VT_I4 array of
-  // at least the slot's size.
+  // A template write takes only a one-dimensional VT_ARRAY | VT_I4 or
+  // VT_ARRAY | VT_UI1 array of at least the slot's size.
   for (const VARTYPE type : {VARTYPE(VT_EMPTY), VARTYPE(VT_NULL), VARTYPE(VT_I4), VARTYPE(VT_BSTR),
                              VARTYPE(VT_ARRAY | VT_UI1), VARTYPE(VT_BYREF | VT_I4)}) {
     Add(c, "_SetEnrollData VARIANT type " + std::to_string(type), [type](int32_t m) {
@@ -313,7 +313,8 @@ std::vector<Misuse> EnrollCases() {
         data.value.vt = VT_BSTR;
         data.value.bstrVal = SysAllocString(reinterpret_cast<const OLECHAR*>(u"not an array"));
       } else if (type == (VT_ARRAY | VT_UI1)) {
-        data.value.parray = SafeArrayCreateVector(VT_UI1, 0, 1416);
+        // Bytes are taken from 1416 on: one short of a template is refused.
+        data.value.parray = SafeArrayCreateVector(VT_UI1, 0, 1415);
       }
       return _SetEnrollData(m, 1, 0, 0, 0, &data.value, 0);
     });
