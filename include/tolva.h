@@ -387,8 +387,11 @@ TOLVA_API int32_t _GetUserName(int32_t ignored, int32_t machine, int32_t enroll_
 TOLVA_API int32_t _GetUserName1(int32_t machine, int32_t enroll_number, BSTR* name);
 
 /* Writes the name of user enroll_number. _SetUserName: VARIANT of type
- * VT_BSTR; _SetUserName1: BSTR in. Fails with last error 5 and nothing sent
- * when the glyph library finds no face for some character of the name. */
+ * VT_BSTR; _SetUserName1: BSTR in. On the families whose form asks the glyph
+ * library to prepare the name first (family 3 or 4 from version 0x112,
+ * family 6, family 10 from version 0x800, family 11), fails with last error
+ * 5 and nothing sent when it cannot prepare it (no installed face covers
+ * some character); the other forms are rendered without that check. */
 TOLVA_API int32_t _SetUserName(int32_t ignored, int32_t machine, int32_t enroll_number,
                                int32_t ignored2, VARIANT* name);
 TOLVA_API int32_t _SetUserName1(int32_t machine, int32_t enroll_number, BSTR* name);
@@ -503,14 +506,19 @@ TOLVA_API int32_t _XML_AddBinaryUnicode(BSTR* xml, BSTR tag, BSTR* value);
  * stays the caller's). The request's "MachineID" field names the connection
  * the request travels on; `machine` names the context whose family and last
  * error are used. 1 when a response was received. 0 when machine has no
- * connection (nothing else happens), when the request has no "MachineID"
- * (last error 5, nothing sent), or the exchange failed (2, 3 or 5; *xml
- * keeps the request). On the two name-translating models (family 3 version
- * 0x312, family 2 version 0x12) a "SetUserName" request gains a "NameInfo"
- * field rendered from its "UserName", and a "GetUserName" response gains a
- * "UserName" field decoded from the terminal's "UserNameA"; there a request
- * without "REQUEST", or a SetUserName without "UserName", reports
- * TOLVA_XML_FIELD_FAILURE as the readers do. */
+ * connection (nothing else happens), when xml is null (last error 4), when
+ * the request has no "MachineID" (last error 5, nothing sent), or the
+ * exchange failed (2, 3 or 5; *xml keeps the request). On the two
+ * name-translating models (family 3 version 0x312, family 2 version 0x12) a
+ * "SetUserName" request gains a "NameInfo" field rendered from its
+ * "UserName", and a "GetUserName" response gains a "UserName" field decoded
+ * from the terminal's "UserNameA"; there a request without "REQUEST", or a
+ * SetUserName without "UserName", reports TOLVA_XML_FIELD_FAILURE as the
+ * readers do. A NameInfo that would take the text past its 524,288-byte
+ * capacity returns 0 with last error 5 and nothing sent. Once the NameInfo
+ * is added, a failed exchange leaves in *xml a new BSTR, the request with
+ * its NameInfo, which the caller owns and frees as well as its own request
+ * string. */
 TOLVA_API int32_t _GeneralOperationXML(int32_t machine, BSTR* xml);
 
 /* Appends the user's name in *name (address of a BSTR; null or a null BSTR:
@@ -520,8 +528,9 @@ TOLVA_API int32_t _GeneralOperationXML(int32_t machine, BSTR* xml);
  * zeros. Nothing is sent: machine only names the family. *xml is replaced as
  * the Add helpers replace it. 1 when the field was added (last error 0); 0
  * for an unknown machine, a null xml (last error 4), a family that needs the
- * glyph library when it is missing or cannot draw the name, or a full text
- * (last error 5). */
+ * glyph library when it is missing, a form with the preparation check
+ * (Metrics-24, and MetricsAlt-30 of family 6; docs/xml.md) when the glyph
+ * library cannot prepare the name, or a full text (last error 5). */
 TOLVA_API int32_t _XML_AddBinaryNameGlyph(int32_t machine, BSTR* xml, BSTR* name);
 
 /* Renders message (BSTR by value) through the glyph library into width
