@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -104,6 +105,48 @@ TEST_F(CaptureRules, CountsReadDuringStartsAndStopsNeverHoldThemUp) {
   done = true;
   for (std::thread& reader : readers) reader.join();
   EXPECT_EQ(failed_reads, 0);
+  EXPECT_EQ(late_calls, 0);
+}
+
+// Starts, stops and count reads from several threads at once (the thread
+// sanitizer build watches them): a start may find another under way and
+// give up, but once the last stop has returned nothing is called back.
+TEST_F(CaptureRules, StartsStopsAndCountReadsFromSeveralThreads) {
+  static std::atomic<bool> stopped{false};
+  static std::atomic<int> late_calls{0};
+  const auto callback = +[](int64_t, const uint8_t*) {
+    if (stopped) ++late_calls;
+  };
+  stopped = false;
+  late_calls = 0;
+  std::atomic<int> started{0};
+  std::mutex ports_lock;
+  std::vector<uint16_t> ports;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 3; ++t) {
+    threads.emplace_back([&] {
+      LoopbackSender sender;
+      for (int round = 0; round < 15; ++round) {
+        const uint16_t port = FreeUdpPort();
+        if (_StartEventCapture(0, 0, port, callback, 0) == 1) {
+          ++started;
+          const std::lock_guard lock(ports_lock);
+          ports.push_back(port);
+        }
+        sender.Send(port, Frame({'c', 0}));
+        TolvaEventCounts counts{};
+        EXPECT_EQ(TolvaGetEventCounts(&counts), 1);
+        _StopEventCapture();
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  _StopEventCapture();
+  stopped = true;
+  LoopbackSender sender;
+  for (const uint16_t port : ports) sender.Send(port, Frame({'d', 0}));
+  std::this_thread::sleep_for(50ms);
+  EXPECT_GT(started, 0);
   EXPECT_EQ(late_calls, 0);
 }
 
