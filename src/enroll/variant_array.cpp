@@ -17,9 +17,7 @@ bool IsVector(const VARIANT& value, VARTYPE type, uint32_t element_size) {
          value.parray->cbElements == element_size;
 }
 
-bool IsIntegerVector(const VARIANT& value) {
-  return IsVector(value, kIntegerArray, kElementSize);
-}
+bool IsIntegerVector(const VARIANT& value) { return IsVector(value, kIntegerArray, kElementSize); }
 
 // Makes the VARIANT hold an array of count elements, as CopyToVariant says.
 bool PrepareArray(VARIANT& value, uint32_t count) {
