@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ clang libclang-rt-14-dev clang-format pkg-config groff-base dpkg-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  nlohmann-json3-dev libcli11-dev libtomlplusplus-dev libssl-dev libisal-dev
+  nlohmann-json3-dev libcli11-dev libtomlplusplus-dev libssl-dev libisal-dev libsqlite3-dev
   libfreetype-dev libfontconfig-dev libharfbuzz-dev libfribidi-dev libpng-dev
   fonts-dejavu-core fonts-noto-core fonts-noto-cjk
   g++-mingw-w64-x86-64 wine64 wine

@@ -1,114 +1,17 @@
 #include "named_terminal.h"
 
-#include <toml++/toml.h>
-
-#include <cstdlib>
-#include <limits>
-#include <sstream>
-
-#include "environment.h"
 #include "failure.h"
 
 namespace tolvactl {
-namespace {
 
-std::string Where(const std::filesystem::path& file, const toml::source_region& region) {
-  return file.string() + ":" + std::to_string(region.begin.line);
-}
-
-template <typename T>
-T Integer(const toml::node& node, const std::string& where, const std::string& field, T low,
-          T high) {
-  const std::optional<int64_t> value = node.value_exact<int64_t>();
-  if (!value || *value < static_cast<int64_t>(low) || *value > static_cast<int64_t>(high)) {
-    throw UsageError(where + ": " + field + " takes a whole number " + std::to_string(low) + ".." +
-                     std::to_string(high));
-  }
-  return static_cast<T>(*value);
-}
-
-std::string Text(const toml::node& node, const std::string& where, const std::string& field) {
-  const std::optional<std::string> value = node.value_exact<std::string>();
-  if (!value || value->empty()) throw UsageError(where + ": " + field + " takes a non-empty text");
-  return *value;
-}
-
-}  // namespace
-
-std::filesystem::path TerminalsFile() {
-#ifdef _WIN32
-  const std::filesystem::path folder = Environment("APPDATA");
-#else
-  std::filesystem::path folder = Environment("XDG_CONFIG_HOME");
-  if (folder.empty() && !Environment("HOME").empty()) {
-    folder = std::filesystem::path(Environment("HOME")) / ".config";
-  }
-#endif
-  return folder / "tolva" / "terminals.toml";
-}
+std::filesystem::path TerminalsFile() { return tolva_terminals::DefaultTerminalsFile(); }
 
 NamedTerminal LookUpTerminal(const std::string& name) {
-  const std::filesystem::path file = TerminalsFile();
-  std::error_code missing;
-  if (!std::filesystem::is_regular_file(file, missing)) {
-    throw UsageError("no terminal named '" + name + "': there is no file of terminals " +
-                     file.string() + " (each terminal a [name] table with tcp, serial or relay)");
-  }
-  toml::table terminals;
   try {
-    terminals = toml::parse_file(file.string());
-  } catch (const toml::parse_error& error) {
-    throw UsageError(Where(file, error.source()) + ": " + std::string(error.description()));
+    return tolva_terminals::LookUpTerminal(TerminalsFile(), name);
+  } catch (const tolva_terminals::TerminalsError& error) {
+    throw UsageError(error.what());
   }
-  const toml::table* entry = terminals[name].as_table();
-  if (entry == nullptr) {
-    std::string known;
-    for (const auto& [key, value] : terminals) {
-      if (value.is_table()) known += (known.empty() ? "" : ", ") + std::string(key.str());
-    }
-    throw UsageError(
-        "no terminal named '" + name + "' in " + file.string() +
-        (known.empty() ? std::string(" (it names none)") : " (it names " + known + ")"));
-  }
-  NamedTerminal terminal;
-  const std::string where = Where(file, entry->source());
-  for (const auto& [key, value] : *entry) {
-    const std::string field(key.str());
-    const std::string at = Where(file, value.source());
-    if (field == "tcp") {
-      terminal.tcp = Text(value, at, field);
-    } else if (field == "serial") {
-      terminal.serial = Integer<int32_t>(value, at, field, 0, std::numeric_limits<int32_t>::max());
-    } else if (field == "serial-path") {
-      terminal.serial_path = Text(value, at, field);
-    } else if (field == "baud") {
-      terminal.baud = Integer<uint32_t>(value, at, field, 50, 4000000);
-    } else if (field == "relay") {
-      terminal.relay = Text(value, at, field);
-    } else if (field == "device-id") {
-      terminal.device_id = Text(value, at, field);
-    } else if (field == "key") {
-      terminal.key = Integer<uint32_t>(value, at, field, 0, std::numeric_limits<uint32_t>::max());
-    } else if (field == "machine") {
-      terminal.machine = Integer<int32_t>(value, at, field, 1, std::numeric_limits<int32_t>::max());
-    } else if (field == "line") {
-      terminal.line = Text(value, at, field);
-    } else {
-      throw UsageError(
-          at + ": terminal '" + name + "' has an unknown field '" + field +
-          "' (known: tcp, serial, serial-path, baud, relay, device-id, key, machine, line)");
-    }
-  }
-  const bool serial = terminal.serial.has_value() || !terminal.serial_path.empty();
-  const int links = int{terminal.tcp.has_value()} + int{serial} + int{terminal.relay.has_value()};
-  if (links != 1) {
-    throw UsageError(where + ": terminal '" + name +
-                     "' must name exactly one link: tcp, serial (or serial-path) or relay");
-  }
-  if (terminal.relay && terminal.device_id.empty()) {
-    throw UsageError(where + ": terminal '" + name + "' names a relay but no device-id");
-  }
-  return terminal;
 }
 
 }  // namespace tolvactl

@@ -1,0 +1,105 @@
+#include "config/service_config.h"
+
+#include <tolva_terminals.h>
+#include <toml++/toml.h>
+
+#include <cstdlib>
+
+namespace tolva_collect {
+namespace {
+
+std::string Environment(const char* name) {
+  const char* value = std::getenv(name);
+  return value == nullptr ? std::string() : std::string(value);
+}
+
+std::string Where(const std::filesystem::path& file, const toml::node& node) {
+  return file.string() + ":" + std::to_string(node.source().begin.line);
+}
+
+std::string TextOf(const std::filesystem::path& file, const toml::node& node, const char* key) {
+  const std::optional<std::string> text = node.value_exact<std::string>();
+  if (!text || text->empty()) throw ConfigError(Where(file, node) + ": " + key + " takes a text");
+  return *text;
+}
+
+int64_t WholeNumber(const std::filesystem::path& file, const toml::node& node, const char* key,
+                    int64_t low, int64_t high) {
+  const std::optional<int64_t> value = node.value_exact<int64_t>();
+  if (!value || *value < low || *value > high) {
+    throw ConfigError(Where(file, node) + ": " + key + " takes a whole number " +
+                      std::to_string(low) + ".." + std::to_string(high));
+  }
+  return *value;
+}
+
+// A path of the file, taken from the file's folder when it is relative.
+std::filesystem::path Beside(const std::filesystem::path& file, const std::string& path) {
+  const std::filesystem::path given(path);
+  return given.is_absolute() ? given : file.parent_path() / given;
+}
+
+}  // namespace
+
+std::string DefaultDatabaseUrl() {
+#ifdef _WIN32
+  const std::filesystem::path folder = std::filesystem::path(Environment("LOCALAPPDATA")) / "tolva";
+#else
+  std::filesystem::path folder = Environment("XDG_DATA_HOME");
+  if (folder.empty()) folder = std::filesystem::path(Environment("HOME")) / ".local" / "share";
+  folder /= "tolva";
+#endif
+  return "sqlite:" + (folder / "tolvad.sqlite").string();
+}
+
+ServiceConfig ReadServiceConfig(const std::filesystem::path& file) {
+  std::error_code missing;
+  if (!std::filesystem::is_regular_file(file, missing)) {
+    throw ConfigError("there is no configuration file " + file.string());
+  }
+  toml::table table;
+  try {
+    table = toml::parse_file(file.string());
+  } catch (const toml::parse_error& error) {
+    throw ConfigError(file.string() + ":" + std::to_string(error.source().begin.line) + ": " +
+                      std::string(error.description()));
+  }
+  ServiceConfig config;
+  config.database = DefaultDatabaseUrl();
+  config.terminals = tolva_terminals::DefaultTerminalsFile();
+  for (const auto& [key, value] : table) {
+    const std::string name(key.str());
+    if (name == "database") {
+      std::string url = TextOf(file, value, "database");
+      // A relative SQLite file is the configuration's neighbour.
+      if (url.rfind("sqlite:", 0) == 0) url = "sqlite:" + Beside(file, url.substr(7)).string();
+      config.database = url;
+    } else if (name == "terminals") {
+      config.terminals = Beside(file, TextOf(file, value, "terminals"));
+    } else if (name == "interval") {
+      config.interval = std::chrono::seconds(WholeNumber(file, value, "interval", 1, 86400));
+    } else if (name == "concurrency") {
+      config.concurrency = static_cast<int>(WholeNumber(file, value, "concurrency", 1, 256));
+    } else if (name == "logs") {
+      const std::string logs = TextOf(file, value, "logs");
+      if (logs == "general") {
+        config.logs = {LogKind::General};
+      } else if (logs == "super") {
+        config.logs = {LogKind::Super};
+      } else if (logs == "both") {
+        config.logs = {LogKind::General, LogKind::Super};
+      } else {
+        throw ConfigError(Where(file, value) + ": logs takes \"general\", \"super\" or \"both\"");
+      }
+    } else {
+      throw ConfigError(Where(file, value) + ": unknown key '" + name +
+                        "' (known: database, terminals, interval, logs, concurrency)");
+    }
+  }
+  if (config.database.rfind("sqlite:", 0) != 0 || config.database.size() == 7) {
+    throw ConfigError(file.string() + ": database takes sqlite:PATH");
+  }
+  return config;
+}
+
+}  // namespace tolva_collect

@@ -1,0 +1,44 @@
+// tolvad's configuration, a TOML file:
+//
+//   database = "sqlite:/var/lib/tolvad/punches.sqlite"
+//   terminals = "/etc/tolva/terminals.toml"   # the file of terminals
+//   interval = 60                              # seconds from pass to pass
+//   logs = "general"                           # "general", "super" or "both"
+//   concurrency = 4                            # terminals collected at once
+//
+// Every key may be left out; relative paths are taken from the
+// configuration file's folder.
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "store/log_record.h"
+
+namespace tolva_collect {
+
+class ConfigError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+struct ServiceConfig {
+  std::string database;
+  std::filesystem::path terminals;
+  std::chrono::seconds interval{60};
+  std::vector<LogKind> logs{LogKind::General};
+  int concurrency = 4;
+};
+
+// sqlite: a file in the user's data folder ($XDG_DATA_HOME/tolva, or
+// ~/.local/share/tolva; %LOCALAPPDATA%\tolva on Windows).
+std::string DefaultDatabaseUrl();
+
+// The defaults, with what the file sets. Throws ConfigError naming the file,
+// the line and what the key takes.
+ServiceConfig ReadServiceConfig(const std::filesystem::path& file);
+
+}  // namespace tolva_collect

@@ -1,0 +1,29 @@
+// A log record as the collector stores it: the values the library's get
+// hands out, in the columns of tolvactl's CSV, and the record's time as
+// "YYYY-MM-DD HH:MM:SS".
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tolva_collect {
+
+enum class LogKind { General, Super };
+
+// The log's table and its value columns, in the order of LogRecord::values.
+struct LogTable {
+  const char* table;
+  const char* name;  // "general" or "super", as the configuration says
+  std::vector<const char*> columns;
+};
+const LogTable& TableOf(LogKind kind);
+
+struct LogRecord {
+  std::vector<int64_t> values;  // TableOf(kind).columns
+  std::string time;
+
+  bool operator==(const LogRecord&) const = default;
+};
+
+}  // namespace tolva_collect

@@ -1,0 +1,154 @@
+// The SQLite store by itself: the schema and its version, cursors and
+// epochs, commits that store each position once, and the queries.
+#include "store/store.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <string>
+
+namespace tolva_collect {
+namespace {
+
+class SqliteStoreTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = std::filesystem::temp_directory_path() /
+              ("tolva-store-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+               "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(folder_);
+    file_ = folder_ / "nested" / "punches.sqlite";  // the folders are made
+  }
+  void TearDown() override { std::filesystem::remove_all(folder_); }
+
+  std::unique_ptr<Store> Open() { return OpenStore("sqlite:" + file_.string()); }
+
+  // A value of the file read with SQLite's own client library.
+  int64_t Scalar(const std::string& sql) {
+    sqlite3* db = nullptr;
+    EXPECT_EQ(sqlite3_open(file_.string().c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* statement = nullptr;
+    EXPECT_EQ(sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr), SQLITE_OK) << sql;
+    int64_t value = -1;
+    if (sqlite3_step(statement) == SQLITE_ROW) value = sqlite3_column_int64(statement, 0);
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+    return value;
+  }
+
+  static LogRecord General(int64_t enroll, const std::string& time) {
+    return {{1, enroll, 0, 1}, time};
+  }
+
+  std::filesystem::path folder_, file_;
+};
+
+TEST_F(SqliteStoreTest, TheSchemaIsMadeOnceAndItsVersionKept) {
+  { auto store = Open(); }
+  EXPECT_EQ(Scalar("PRAGMA user_version"), 1);
+  for (const char* table :
+       {"terminals", "general_records", "super_records", "events", "collection_runs"}) {
+    EXPECT_EQ(
+        Scalar(std::string("SELECT count(*) FROM sqlite_master WHERE name = '") + table + "'"), 1)
+        << table;
+  }
+  {
+    auto store = Open();
+    store->Commit("a", LogKind::General, 1, 1, {General(7, "2024-01-02 03:04:05")});
+  }
+  auto again = Open();  // opening again migrates nothing and keeps the records
+  EXPECT_EQ(Scalar("PRAGMA user_version"), 1);
+  EXPECT_EQ(Scalar("SELECT count(*) FROM general_records"), 1);
+
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(file_.string().c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, "PRAGMA user_version = 9", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(db);
+  again.reset();
+  try {
+    Open();
+    ADD_FAILURE() << "a newer schema was taken";
+  } catch (const StoreError& error) {
+    EXPECT_NE(std::string(error.what()).find("newer than this program's 1"), std::string::npos)
+        << error.what();
+  }
+}
+
+TEST_F(SqliteStoreTest, CursorsCommitsAndEpochs) {
+  auto store = Open();
+  EXPECT_EQ(store->Cursor("a", LogKind::General).epoch, 1);
+  EXPECT_EQ(store->Cursor("a", LogKind::General).position, 0);
+  store->Commit("a", LogKind::General, 1, 1,
+                {General(1, "2024-01-01 08:00:00"), General(2, "2024-01-01 08:01:00")});
+  EXPECT_EQ(store->Cursor("a", LogKind::General).position, 2);
+  EXPECT_EQ(store->Cursor("a", LogKind::Super).position, 0) << "each log its own cursor";
+  EXPECT_EQ(store->Cursor("b", LogKind::General).position, 0) << "each terminal its own";
+
+  // A batch committed again (a pass that died after its commit) stores
+  // nothing twice, and a position keeps its first record.
+  store->Commit("a", LogKind::General, 1, 2,
+                {General(99, "2024-01-01 09:00:00"), General(3, "2024-01-01 08:02:00")});
+  EXPECT_EQ(Scalar("SELECT count(*) FROM general_records"), 3);
+  EXPECT_EQ(store->RecordAt("a", LogKind::General, 1, 2)->values.at(1), 2);
+  EXPECT_EQ(store->Cursor("a", LogKind::General).position, 3);
+
+  // A new epoch starts its positions again; the old records stay.
+  store->Commit("a", LogKind::General, 2, 1, {General(4, "2024-01-02 08:00:00")});
+  const LogCursor cursor = store->Cursor("a", LogKind::General);
+  EXPECT_EQ(cursor.epoch, 2);
+  EXPECT_EQ(cursor.position, 1);
+  EXPECT_EQ(Scalar("SELECT count(*) FROM general_records WHERE terminal = 'a'"), 4);
+  EXPECT_FALSE(store->RecordAt("a", LogKind::General, 2, 2).has_value());
+
+  // An epoch moved with nothing in it yet (a log cleared and still empty).
+  store->Commit("b", LogKind::Super, 3, 1, {});
+  EXPECT_EQ(store->Cursor("b", LogKind::Super).epoch, 3);
+  EXPECT_EQ(store->Cursor("b", LogKind::Super).position, 0);
+
+  EXPECT_THROW(store->Commit("a", LogKind::Super, 1, 1, {General(1, "2024-01-01 08:00:00")}),
+               StoreError)
+      << "four values are no super record";
+  EXPECT_EQ(store->Cursor("a", LogKind::Super).position, 0) << "nothing of it stored";
+}
+
+TEST_F(SqliteStoreTest, RecordsByTerminalUserAndTime) {
+  auto store = Open();
+  store->Commit("a", LogKind::General, 1, 1,
+                {General(1, "2024-01-01 08:00:00"), General(2, "2024-01-02 08:00:00")});
+  store->Commit("b", LogKind::General, 1, 1, {General(1, "2024-01-03 08:00:00")});
+  store->RecordRun({"a", "general", "2024-01-01 00:00:00", "2024-01-01 00:00:01", 2, "ok", ""});
+  const struct {
+    const char* what;
+    RecordQuery query;
+    size_t count;
+  } cases[] = {
+      {"all", {}, 3},
+      {"terminal", {LogKind::General, "b", std::nullopt, "", ""}, 1},
+      {"user", {LogKind::General, "", 1, "", ""}, 2},
+      {"since", {LogKind::General, "", std::nullopt, "2024-01-02 00:00:00", ""}, 2},
+      {"until, inclusive", {LogKind::General, "", std::nullopt, "", "2024-01-02 08:00:00"}, 2},
+      {"a quote in a name is a name", {LogKind::General, "a' OR '1'='1", std::nullopt, "", ""}, 0},
+      {"super", {LogKind::Super, "", std::nullopt, "", ""}, 0},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(store->Records(c.query).size(), c.count) << c.what;
+  }
+  const auto all = store->Records({});
+  ASSERT_EQ(all.size(), 3u);
+  EXPECT_EQ(all[0].terminal, "a");
+  EXPECT_EQ(all[2].terminal, "b") << "in time order";
+  EXPECT_EQ(all[2].record, General(1, "2024-01-03 08:00:00"));
+  ASSERT_EQ(store->Runs(5).size(), 1u);
+  EXPECT_EQ(store->Runs(5)[0].records, 2);
+}
+
+TEST(OpenStore, RefusesWhatItCannotOpen) {
+  for (const char* url : {"", "sqlite:", "mysql://x", "postgresql://localhost/x"}) {
+    EXPECT_THROW(OpenStore(url), StoreError) << url;
+  }
+  EXPECT_THROW(OpenStore("sqlite:/proc/no/such/folder/x.sqlite"), StoreError);
+}
+
+}  // namespace
+}  // namespace tolva_collect

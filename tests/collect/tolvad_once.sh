@@ -1,0 +1,110 @@
+#!/usr/bin/env bash
+# tolvad as an operator runs it: the configuration checked without
+# connecting, one pass and its exit status, and passes killed with -9 at
+# random moments of a large read, after which one more pass leaves every
+# record in the database exactly once. Each terminal is waited for by its
+# ready line.
+set -euo pipefail
+tolvad=$1 sim=$2
+work=$(mktemp -d)
+pids=()
+trap 'kill "${pids[@]}" 2>/dev/null || true; rm -rf "$work"' EXIT
+cd "$work"
+failures=0
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+# expect STATUS PATTERN ARGS...: tolvad's status, and its output matching.
+expect() {
+  local status=$1 pattern=$2 got=0
+  shift 2
+  "$tolvad" "$@" >out 2>&1 || got=$?
+  if [ "$got" -ne "$status" ] || ! grep -Eq -- "$pattern" out; then
+    fail "tolvad $* -> status $got (want $status)"
+    sed 's/^/  /' out
+  fi
+}
+# count SQL: a number the database answers, through Python's sqlite3.
+count() { python3 -c 'import sqlite3, sys; print(sqlite3.connect(sys.argv[1]).execute(sys.argv[2]).fetchone()[0])' db/punches.sqlite "$1"; }
+
+# A terminal with a large log, and one with a few records.
+cat >large.json <<'JSON'
+{"general_log": {"generate": {"count": 300000, "seed": 11}}}
+JSON
+cat >small.json <<'JSON'
+{"general_log": {"records": [{"time": "2024-03-01 08:00:00", "enroll": 7}]}}
+JSON
+start() {  # start STATE FLAGS...: a terminal on a free port; its port in $port
+  local state=$1
+  shift
+  exec {fd}< <(exec "$sim" --tcp 127.0.0.1:0 --state "$state" "$@")
+  pids+=($!)
+  read -r -t 20 line <&"$fd"
+  port=${line##*:}
+}
+# Every reply held 25 ms, so that a pass over the large log takes a while.
+start large.json --reply-delay 25
+large=$port
+start small.json
+small=$port
+
+cat >terminals.toml <<TOML
+[large]
+tcp = "127.0.0.1:$large"
+machine = 1
+[small]
+tcp = "127.0.0.1:$small"
+machine = 2
+TOML
+cat >tolvad.toml <<'TOML'
+database = "sqlite:db/punches.sqlite"
+terminals = "terminals.toml"
+logs = "both"
+concurrency = 2
+TOML
+
+expect 0 "terminals: .*terminals.toml \(2\)" --check-config tolvad.toml
+[ ! -e db ] || fail "--check-config made the database"
+printf 'interval = 0\n' >bad.toml
+expect 2 "bad.toml:1: interval takes a whole number 1..86400" --check-config bad.toml
+printf 'colour = "blue"\n' >bad.toml
+expect 2 "bad.toml:1: unknown key 'colour'" --check-config bad.toml
+printf 'terminals = "nowhere.toml"\n' >bad.toml
+expect 2 "there is no file of terminals .*nowhere.toml" --check-config bad.toml
+expect 2 "name a configuration" --once
+
+# Passes killed at moments of the large terminal's read, each carrying on
+# from what the one before committed; at least one is caught part-way.
+stored() { count 'SELECT count(*) FROM general_records WHERE terminal = "large"' 2>/dev/null || echo 0; }
+part_way=0
+for delay in 0.3 0.5 0.2 0.7 0.4 0.9; do
+  "$tolvad" --config tolvad.toml --once >/dev/null 2>&1 &
+  pid=$!
+  sleep "$delay"
+  kill -9 "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+  n=$(stored)
+  if [ "$n" -gt 0 ] && [ "$n" -lt 300000 ]; then part_way=1; fi
+done
+[ "$part_way" -eq 1 ] || fail "no pass was killed part-way through the large log"
+expect 0 "large: stored [0-9]+ records" --config tolvad.toml --once
+[ "$(count 'SELECT count(*) FROM general_records WHERE terminal = "large"')" = 300000 ] ||
+  fail "the large terminal has $(count 'SELECT count(*) FROM general_records WHERE terminal = "large"') records stored, not 300000"
+[ "$(count 'SELECT max(position) FROM general_records WHERE terminal = "large"')" = 300000 ] ||
+  fail "the large terminal's positions do not run to 300000"
+[ "$(count 'SELECT count(*) FROM general_records WHERE terminal = "small"')" = 1 ] ||
+  fail "the small terminal's record is not stored once"
+expect 0 "large: stored 0 records" --config tolvad.toml --once
+
+# A terminal that cannot be reached fails the pass, and is recorded.
+printf '[gone]\ntcp = "127.0.0.1:1"\n' >>terminals.toml
+expect 1 "gone: not collected: the link to 127.0.0.1:1 did not open" --config tolvad.toml --once
+[ "$(count 'SELECT count(*) FROM collection_runs WHERE terminal = "gone" AND outcome = "failed"')" = 2 ] ||
+  fail "the unreachable terminal's runs are not recorded"
+
+if [ "$failures" -ne 0 ]; then
+  echo "$failures cases failed"
+  exit 1
+fi
+echo "all cases passed"

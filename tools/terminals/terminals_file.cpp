@@ -1,0 +1,140 @@
+#include <toml++/toml.h>
+
+#include <cstdlib>
+#include <limits>
+
+#include "tolva_terminals.h"
+
+namespace tolva_terminals {
+namespace {
+
+std::string Environment(const char* name) {
+  const char* value = std::getenv(name);
+  return value == nullptr ? std::string() : std::string(value);
+}
+
+std::string Where(const std::filesystem::path& file, const toml::source_region& region) {
+  return file.string() + ":" + std::to_string(region.begin.line);
+}
+
+template <typename T>
+T Integer(const toml::node& node, const std::string& where, const std::string& field, T low,
+          T high) {
+  const std::optional<int64_t> value = node.value_exact<int64_t>();
+  if (!value || *value < static_cast<int64_t>(low) || *value > static_cast<int64_t>(high)) {
+    throw TerminalsError(where + ": " + field + " takes a whole number " + std::to_string(low) +
+                         ".." + std::to_string(high));
+  }
+  return static_cast<T>(*value);
+}
+
+std::string Text(const toml::node& node, const std::string& where, const std::string& field) {
+  const std::optional<std::string> value = node.value_exact<std::string>();
+  if (!value || value->empty()) {
+    throw TerminalsError(where + ": " + field + " takes a non-empty text");
+  }
+  return *value;
+}
+
+toml::table ParseFile(const std::filesystem::path& file, const std::string& missing_prefix) {
+  std::error_code missing;
+  if (!std::filesystem::is_regular_file(file, missing)) {
+    throw TerminalsError(missing_prefix + "there is no file of terminals " + file.string() +
+                         " (each terminal a [name] table with tcp, serial or relay)");
+  }
+  try {
+    return toml::parse_file(file.string());
+  } catch (const toml::parse_error& error) {
+    throw TerminalsError(Where(file, error.source()) + ": " + std::string(error.description()));
+  }
+}
+
+NamedTerminal TerminalOf(const std::filesystem::path& file, const std::string& name,
+                         const toml::table& entry) {
+  NamedTerminal terminal;
+  const std::string where = Where(file, entry.source());
+  for (const auto& [key, value] : entry) {
+    const std::string field(key.str());
+    const std::string at = Where(file, value.source());
+    if (field == "tcp") {
+      terminal.tcp = Text(value, at, field);
+    } else if (field == "serial") {
+      terminal.serial = Integer<int32_t>(value, at, field, 0, std::numeric_limits<int32_t>::max());
+    } else if (field == "serial-path") {
+      terminal.serial_path = Text(value, at, field);
+    } else if (field == "baud") {
+      terminal.baud = Integer<uint32_t>(value, at, field, 50, 4000000);
+    } else if (field == "relay") {
+      terminal.relay = Text(value, at, field);
+    } else if (field == "device-id") {
+      terminal.device_id = Text(value, at, field);
+    } else if (field == "key") {
+      terminal.key = Integer<uint32_t>(value, at, field, 0, std::numeric_limits<uint32_t>::max());
+    } else if (field == "machine") {
+      terminal.machine = Integer<int32_t>(value, at, field, 1, std::numeric_limits<int32_t>::max());
+    } else if (field == "line") {
+      terminal.line = Text(value, at, field);
+    } else {
+      throw TerminalsError(
+          at + ": terminal '" + name + "' has an unknown field '" + field +
+          "' (known: tcp, serial, serial-path, baud, relay, device-id, key, machine, line)");
+    }
+  }
+  const bool serial = terminal.serial.has_value() || !terminal.serial_path.empty();
+  const int links = int{terminal.tcp.has_value()} + int{serial} + int{terminal.relay.has_value()};
+  if (links != 1) {
+    throw TerminalsError(where + ": terminal '" + name +
+                         "' must name exactly one link: tcp, serial (or serial-path) or relay");
+  }
+  if (terminal.relay && terminal.device_id.empty()) {
+    throw TerminalsError(where + ": terminal '" + name + "' names a relay but no device-id");
+  }
+  return terminal;
+}
+
+}  // namespace
+
+std::filesystem::path DefaultTerminalsFile() {
+#ifdef _WIN32
+  const std::filesystem::path folder = Environment("APPDATA");
+#else
+  std::filesystem::path folder = Environment("XDG_CONFIG_HOME");
+  if (folder.empty() && !Environment("HOME").empty()) {
+    folder = std::filesystem::path(Environment("HOME")) / ".config";
+  }
+#endif
+  return folder / "tolva" / "terminals.toml";
+}
+
+std::vector<std::pair<std::string, NamedTerminal>> ReadTerminals(
+    const std::filesystem::path& file) {
+  const toml::table terminals = ParseFile(file, "");
+  std::vector<std::pair<std::string, NamedTerminal>> all;
+  for (const auto& [key, value] : terminals) {
+    const std::string name(key.str());
+    const toml::table* entry = value.as_table();
+    if (entry == nullptr) {
+      throw TerminalsError(Where(file, value.source()) + ": '" + name + "' is not a terminal ([" +
+                           name + "] table)");
+    }
+    all.emplace_back(name, TerminalOf(file, name, *entry));
+  }
+  return all;
+}
+
+NamedTerminal LookUpTerminal(const std::filesystem::path& file, const std::string& name) {
+  const toml::table terminals = ParseFile(file, "no terminal named '" + name + "': ");
+  const toml::table* entry = terminals[name].as_table();
+  if (entry == nullptr) {
+    std::string known;
+    for (const auto& [key, value] : terminals) {
+      if (value.is_table()) known += (known.empty() ? "" : ", ") + std::string(key.str());
+    }
+    throw TerminalsError(
+        "no terminal named '" + name + "' in " + file.string() +
+        (known.empty() ? std::string(" (it names none)") : " (it names " + known + ")"));
+  }
+  return TerminalOf(file, name, *entry);
+}
+
+}  // namespace tolva_terminals

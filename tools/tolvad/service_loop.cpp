@@ -1,0 +1,87 @@
+#include "service_loop.h"
+
+#include <algorithm>
+#include <chrono>
+#include <iostream>
+#include <map>
+#include <thread>
+
+#include "collect/collect_pass.h"
+
+namespace tolvad {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr auto kLongestBackOff = std::chrono::hours(1);
+
+void Report(const std::vector<tolva_collect::TerminalOutcome>& outcomes) {
+  for (const auto& outcome : outcomes) {
+    if (outcome.collected) {
+      std::cerr << "tolvad: " << outcome.terminal << ": stored " << outcome.stored << " records\n";
+    } else {
+      std::cerr << "tolvad: " << outcome.terminal << ": not collected: " << outcome.cause << "\n";
+    }
+  }
+}
+
+struct BackOff {
+  int failures = 0;
+  Clock::time_point next{};
+};
+
+}  // namespace
+
+bool RunOnce(const tolva_collect::ServiceConfig& config, Signals& signals) {
+  const auto store = tolva_collect::OpenStore(config.database);
+  const auto terminals = tolva_terminals::ReadTerminals(config.terminals);
+  const auto outcomes =
+      tolva_collect::CollectPass(*store, terminals, config.logs, config.concurrency, signals.stop);
+  Report(outcomes);
+  return std::all_of(outcomes.begin(), outcomes.end(),
+                     [](const auto& outcome) { return outcome.collected; });
+}
+
+int RunService(const tolva_collect::ServiceConfig& config, Signals& signals) {
+  const auto store = tolva_collect::OpenStore(config.database);
+  auto terminals = tolva_terminals::ReadTerminals(config.terminals);
+  std::cerr << "tolvad: collecting " << terminals.size() << " terminals into " << config.database
+            << " every " << config.interval.count() << " s\n";
+  std::map<std::string, BackOff> back_off;
+  while (!signals.stop.load()) {
+    if (signals.reload.exchange(false)) {
+      try {
+        terminals = tolva_terminals::ReadTerminals(config.terminals);
+        std::cerr << "tolvad: reloaded " << terminals.size() << " terminals\n";
+      } catch (const std::exception& error) {
+        std::cerr << "tolvad: kept the terminals: " << error.what() << "\n";
+      }
+    }
+    const auto now = Clock::now();
+    tolva_collect::Terminals due;
+    for (const auto& entry : terminals) {
+      if (back_off[entry.first].next <= now) due.push_back(entry);
+    }
+    const auto outcomes =
+        tolva_collect::CollectPass(*store, due, config.logs, config.concurrency, signals.stop);
+    Report(outcomes);
+    for (const auto& outcome : outcomes) {
+      BackOff& state = back_off[outcome.terminal];
+      if (outcome.collected) {
+        state = BackOff{};
+      } else {
+        state.failures = std::min(state.failures + 1, 30);
+        const auto wait = std::min<Clock::duration>(
+            config.interval * (1LL << std::min(state.failures - 1, 20)), kLongestBackOff);
+        state.next = Clock::now() + wait;
+      }
+    }
+    const auto wake = Clock::now() + config.interval;
+    while (!signals.stop.load() && !signals.reload.load() && Clock::now() < wake) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+  }
+  std::cerr << "tolvad: stopped\n";
+  return 0;
+}
+
+}  // namespace tolvad
