@@ -12,6 +12,9 @@ include(GNUInstallDirs)
 set(tolva_programs tolvactl tolva-sim)
 if(NOT WIN32)
   list(APPEND tolva_programs tolva-relay)
+  if(TARGET tolvad)
+    list(APPEND tolva_programs tolvad)
+  endif()
   file(RELATIVE_PATH tolva_lib_from_bin ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_FULL_LIBDIR})
   set_target_properties(${tolva_programs} PROPERTIES
     INSTALL_RPATH "$ORIGIN/${tolva_lib_from_bin};$ORIGIN")
@@ -30,6 +33,17 @@ install(FILES
   ${PROJECT_SOURCE_DIR}/tvlink/include/tvlink.h
   ${PROJECT_SOURCE_DIR}/glyphlib/include/glyphlib.h
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+if(TARGET tolvad)
+  # The service's unit and a sample of its configuration (docs/tolvad.md).
+  set(TOLVAD_PROGRAM ${CMAKE_INSTALL_FULL_BINDIR}/tolvad)
+  set(TOLVAD_DOC ${CMAKE_INSTALL_FULL_DOCDIR}/tolvad.md)
+  configure_file(${PROJECT_SOURCE_DIR}/tools/tolvad/tolvad.service.in
+                 ${PROJECT_BINARY_DIR}/tolvad.service @ONLY)
+  install(FILES ${PROJECT_BINARY_DIR}/tolvad.service DESTINATION lib/systemd/system)
+  install(FILES ${PROJECT_SOURCE_DIR}/tools/tolvad/tolvad.toml
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/tolva)
+  install(FILES ${PROJECT_SOURCE_DIR}/docs/tolvad.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+endif()
 if(NOT WIN32)
   # Written by tolvactl itself from its command definitions (tools/tolvactl).
   install(FILES ${PROJECT_BINARY_DIR}/share/man/man1/tolvactl.1

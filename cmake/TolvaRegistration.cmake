@@ -2,15 +2,15 @@
 # per source file of a folder, so that adding the file is all it takes to add
 # a tolvactl command or a tolva-sim handler area.
 #
-#   tolva_registration_list(<sources-variable> GLOB <pattern> TEMPLATE <file.h.in>
+#   tolva_registration_list(<sources-variable> GLOB <pattern>... TEMPLATE <file.h.in>
 #                           OUTPUT <header> DECLARATION <text> CALL <text>)
 #
-# Each file <pattern> matches (relative to the calling folder, sorted) adds
+# Each file a <pattern> matches (relative to the calling folder, sorted) adds
 # one DECLARATION line and one CALL line, in which @NAME@ is the file's name
 # without its extension; they fill @declarations@ and @calls@ of the
 # template. <sources-variable> receives the files.
 function(tolva_registration_list sources_var)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "" "GLOB;TEMPLATE;OUTPUT;DECLARATION;CALL" "")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "TEMPLATE;OUTPUT;DECLARATION;CALL" "GLOB")
   file(GLOB sources CONFIGURE_DEPENDS ${arg_GLOB})
   list(SORT sources)
   set(declarations "")

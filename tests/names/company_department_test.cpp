@@ -71,16 +71,22 @@ TEST_F(CompanyNameTest, TheVariantReadersClearWhatTheVariantHeld) {
 
     VARIANT locked;
     VariantInit(&locked);
+    SAFEARRAY* array = SafeArrayCreateVector(VT_UI1, 0, 4);
     locked.vt = VT_ARRAY | VT_UI1;
-    locked.parray = SafeArrayCreateVector(VT_UI1, 0, 4);
-    ASSERT_EQ(SafeArrayLock(locked.parray), S_OK);
+    locked.parray = array;
+    ASSERT_EQ(SafeArrayLock(array), S_OK);
     fake::Reset();
     ScriptNameBytes(Bytes(32).Units(0, u"Acme"));
     EXPECT_EQ(read(&locked), 0);
     EXPECT_EQ(Error(), 5);
-    EXPECT_EQ(locked.vt, VT_ARRAY | VT_UI1) << "left as it was";
-    ASSERT_EQ(SafeArrayUnlock(locked.parray), S_OK);
-    EXPECT_EQ(VariantClear(&locked), S_OK);
+    EXPECT_NE(locked.vt, VT_BSTR) << "no name stored over what could not be cleared";
+    ASSERT_EQ(SafeArrayUnlock(array), S_OK);
+    // oleaut32 empties the VARIANT even when it cannot destroy the array.
+    if (locked.vt == VT_EMPTY) {
+      EXPECT_EQ(SafeArrayDestroy(array), S_OK);
+    } else {
+      EXPECT_EQ(VariantClear(&locked), S_OK);
+    }
   }
 }
 

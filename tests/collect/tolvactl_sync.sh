@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# tolvactl sync and records: a terminal of the file of terminals stored in
+# the database through the collector, again with nothing new, the stored
+# records queried, and the usage errors. The terminal is waited for by its
+# ready line.
+set -euo pipefail
+tolvactl=$1 sim=$2
+work=$(mktemp -d)
+pids=()
+trap 'kill "${pids[@]}" 2>/dev/null || true; rm -rf "$work"' EXIT
+cd "$work"
+source "$(dirname "$0")/../../tools/tolvactl/tests/expect.sh"
+
+cat >state.json <<'JSON'
+{"general_log": {"records": [
+  {"time": "2024-03-01 08:00:00", "enroll": 7},
+  {"time": "2024-03-01 12:30:00", "enroll": 8},
+  {"time": "2024-03-02 08:05:00", "enroll": 7}]},
+ "super_log": {"records": [{"time": "2024-03-01 07:00:00", "manager": 1, "target": 7, "manipulation": 3}]}}
+JSON
+exec 3< <(exec "$sim" --tcp 127.0.0.1:0 --state state.json)
+pids+=($!)
+read -r -t 20 line <&3
+port=${line##*:}
+export XDG_CONFIG_HOME=$work/config
+mkdir -p config/tolva
+printf '[front]\ntcp = "127.0.0.1:%s"\n[gone]\ntcp = "127.0.0.1:1"\nmachine = 2\n' "$port" \
+  >config/tolva/terminals.toml
+db=sqlite:$work/punches.sqlite
+
+expect 0 "" "^front: stored 4 records$" "" -- sync -t front --db "$db" --logs both
+expect 0 "" '"stored": 0' "" -- sync -t front --db "$db" --logs both --json
+expect 0 "" "^front,1,3,[-0-9]+,7,[-0-9]+,[-0-9]+,2024-03-02 08:05:00$" "" -- records --db "$db" --csv
+expect 0 "" '"count": 2' "" -- records --db "$db" --user 7 --json
+expect 0 "" '"count": 1' "" -- records --db "$db" --since 2024-03-01 --until "2024-03-01 12:00" --json
+expect 0 "" '"count": 1' "" -- records --db "$db" --log super --user 7 --json
+expect 0 "" '"count": 0' "" -- records --db "$db" -t nobody --json
+expect 1 "not collected: gone: the link to 127.0.0.1:1 did not open" "^front: stored 0 records" "" \
+  -- sync --all-terminals --db "$db"
+expect 2 "name one with -t NAME, or --all-terminals" "" "" -- sync --db "$db"
+expect 2 "name one with -t NAME, or --all-terminals" "" "" -- sync -t front --all-terminals --db "$db"
+expect 2 "no terminal named 'nobody'" "" "" -- sync -t nobody --db "$db"
+expect 2 "--since takes YYYY-MM-DD" "" "" -- records --db "$db" --since yesterday
+expect 1 "not a URL this program takes" "" "" -- records --db "mysql://x"
+
+if [ "$failures" -ne 0 ]; then
+  echo "$failures cases failed"
+  exit 1
+fi
+echo "all cases passed"
