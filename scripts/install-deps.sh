@@ -6,9 +6,10 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ clang libclang-rt-14-dev clang-format pkg-config groff-base dpkg-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  nlohmann-json3-dev libcli11-dev libtomlplusplus-dev libssl-dev libisal-dev libsqlite3-dev
+  nlohmann-json3-dev libcli11-dev libtomlplusplus-dev libssl-dev libisal-dev libsqlite3-dev libpq-dev
   libfreetype-dev libfontconfig-dev libharfbuzz-dev libfribidi-dev libpng-dev
   fonts-dejavu-core fonts-noto-core fonts-noto-cjk
+  postgresql-15
   g++-mingw-w64-x86-64 wine64 wine
   python3 python3-pytest python3-pip python3-setuptools python3-wheel python3-mypy
   mono-mcs mono-runtime libmono-corlib4.5-cil libmono-system4.0-cil libmono-system-core4.0-cil

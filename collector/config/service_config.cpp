@@ -96,8 +96,11 @@ ServiceConfig ReadServiceConfig(const std::filesystem::path& file) {
                         "' (known: database, terminals, interval, logs, concurrency)");
     }
   }
-  if (config.database.rfind("sqlite:", 0) != 0 || config.database.size() == 7) {
-    throw ConfigError(file.string() + ": database takes sqlite:PATH");
+  const bool sqlite = config.database.rfind("sqlite:", 0) == 0 && config.database.size() > 7;
+  const bool postgres = config.database.rfind("postgresql://", 0) == 0 ||
+                        config.database.rfind("postgres://", 0) == 0;
+  if (!sqlite && !postgres) {
+    throw ConfigError(file.string() + ": database takes sqlite:PATH or postgresql://...");
   }
   return config;
 }

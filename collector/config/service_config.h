@@ -1,6 +1,6 @@
 // tolvad's configuration, a TOML file:
 //
-//   database = "sqlite:/var/lib/tolvad/punches.sqlite"
+//   database = "sqlite:/var/lib/tolvad/punches.sqlite"  # or postgresql://...
 //   terminals = "/etc/tolva/terminals.toml"   # the file of terminals
 //   interval = 60                              # seconds from pass to pass
 //   logs = "general"                           # "general", "super" or "both"

@@ -1,5 +1,6 @@
 #include <string_view>
 
+#include "store/postgres_store.h"
 #include "store/sqlite_store.h"
 #include "store/store.h"
 
@@ -10,10 +11,12 @@ std::unique_ptr<Store> OpenStore(const std::string& url) {
   if (url.rfind(kSqlite, 0) == 0 && url.size() > kSqlite.size()) {
     return OpenSqliteStore(url.substr(kSqlite.size()));
   }
-  if (url.rfind("postgresql:", 0) == 0 || url.rfind("postgres:", 0) == 0) {
-    throw StoreError("PostgreSQL databases are not supported by this build yet: use sqlite:PATH");
+  // libpq takes its URIs as they are, a unix socket folder as host= included.
+  if (url.rfind("postgresql://", 0) == 0 || url.rfind("postgres://", 0) == 0) {
+    return OpenPostgresStore(url);
   }
-  throw StoreError("the database '" + url + "' is not a URL this program takes (sqlite:PATH)");
+  throw StoreError("the database '" + url +
+                   "' is not a URL this program takes (sqlite:PATH or postgresql://...)");
 }
 
 }  // namespace tolva_collect

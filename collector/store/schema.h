@@ -9,5 +9,6 @@
 namespace tolva_collect {
 
 const std::vector<std::string_view>& SqliteMigrations();
+const std::vector<std::string_view>& PostgresMigrations();
 
 }  // namespace tolva_collect

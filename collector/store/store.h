@@ -73,7 +73,8 @@ class Store {
   virtual std::vector<CollectionRun> Runs(size_t limit) = 0;
 };
 
-// "sqlite:PATH" (the folder is made when missing). Throws StoreError.
+// "sqlite:PATH" (the folder is made when missing), or "postgresql://..."
+// (libpq's URI). Throws StoreError.
 std::unique_ptr<Store> OpenStore(const std::string& url);
 
 }  // namespace tolva_collect

@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include "collect/collect_pass.h"
 #include "collect/log_read.h"
+#include "collect/stores.h"
 #include "collect/terminal_link.h"
 #include "support/simulator.h"
 
@@ -31,19 +34,17 @@ json Punches(int first, int count) {
   return records;
 }
 
-class CollectTest : public ::testing::Test {
+// Each case against each store: an SQLite file, and the PostgreSQL cluster
+// tests/collect/with_postgres.sh starts.
+class CollectTest : public ::testing::TestWithParam<StoreKind> {
  protected:
   void SetUp() override {
-    folder_ = std::filesystem::temp_directory_path() /
-              ("tolva-collect-" +
-               std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    std::filesystem::remove_all(folder_);
-    store_ = OpenStore("sqlite:" + (folder_ / "punches.sqlite").string());
+    store_ = test_stores_.Open(GetParam());
+    if (!store_) GTEST_SKIP() << test_stores_.WhyNot();
   }
-  void TearDown() override {
-    store_.reset();
-    std::filesystem::remove_all(folder_);
-  }
+  void TearDown() override { store_.reset(); }
+
+  TestStores test_stores_;
 
   static Terminals Fleet(const std::vector<const testing_support::Terminal*>& terminals) {
     Terminals fleet;
@@ -78,12 +79,11 @@ class CollectTest : public ::testing::Test {
     return enrolls;
   }
 
-  std::filesystem::path folder_;
   std::unique_ptr<Store> store_;
   std::atomic<bool> stop_{false};
 };
 
-TEST_F(CollectTest, EachRecordOnceAsTheLogGrows) {
+TEST_P(CollectTest, EachRecordOnceAsTheLogGrows) {
   auto terminal = StartTerminal(Family(3, 0x312), {{"general_log", {{"records", Punches(1, 5)}}}});
   const Terminals fleet = Fleet({terminal.get()});
   auto outcomes = Pass(fleet);
@@ -104,7 +104,7 @@ TEST_F(CollectTest, EachRecordOnceAsTheLogGrows) {
   EXPECT_EQ(terminal->State()["general_log"].value("read_position", 0), 0);
 }
 
-TEST_F(CollectTest, AClearedLogStartsANewEpoch) {
+TEST_P(CollectTest, AClearedLogStartsANewEpoch) {
   auto terminal = StartTerminal(Family(3, 0x312), {{"general_log", {{"records", Punches(1, 6)}}}});
   const Terminals fleet = Fleet({terminal.get()});
   ASSERT_EQ(Pass(fleet).at(0).stored, 6);
@@ -139,7 +139,7 @@ TEST_F(CollectTest, AClearedLogStartsANewEpoch) {
   EXPECT_EQ(store_->Records({}).size(), 13u);
 }
 
-TEST_F(CollectTest, ALogLargerThanABatchArrivesWhole) {
+TEST_P(CollectTest, ALogLargerThanABatchArrivesWhole) {
   auto terminal = StartTerminal(
       Family(3, 0x312), {{"general_log", {{"generate", {{"count", 120001}, {"seed", 5}}}}}});
   const Terminals fleet = Fleet({terminal.get()});
@@ -158,7 +158,7 @@ TEST_F(CollectTest, ALogLargerThanABatchArrivesWhole) {
   }
 }
 
-TEST_F(CollectTest, BothLogsAndADeadTerminalBesideALiveOne) {
+TEST_P(CollectTest, BothLogsAndADeadTerminalBesideALiveOne) {
   auto live =
       StartTerminal(Family(3, 0x312), {{"general_log", {{"records", Punches(1, 3)}}},
                                        {"super_log",
@@ -193,6 +193,37 @@ TEST_F(CollectTest, BothLogsAndADeadTerminalBesideALiveOne) {
   }
   EXPECT_EQ(failed, 2u);
 }
+
+// The database stopped in the middle of a pass and started again: that pass
+// fails with the database's words, the next one stores what was left, and
+// every record is stored once.
+TEST_P(CollectTest, TheDatabaseGoneMidPass) {
+  if (GetParam() != StoreKind::Postgres) GTEST_SKIP() << "a server to stop: PostgreSQL only";
+  auto terminal =
+      StartTerminal(Family(3, 0x312).With({"--reply-delay", "30"}),
+                    {{"general_log", {{"generate", {{"count", 250000}, {"seed", 9}}}}}});
+  const Terminals fleet = Fleet({terminal.get()});
+  std::vector<TerminalOutcome> outcomes;
+  std::thread pass([&] { outcomes = Pass(fleet); });
+  // Once a batch or two are in, the server goes.
+  for (int i = 0; i < 300 && store_->Cursor("t1", LogKind::General).position == 0; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ASSERT_TRUE(test_stores_.Control("stop"));
+  pass.join();
+  ASSERT_TRUE(test_stores_.Control("start"));
+  ASSERT_EQ(outcomes.size(), 1u);
+  EXPECT_FALSE(outcomes[0].collected) << "the pass went on without its database";
+  const auto again = Pass(fleet);
+  ASSERT_TRUE(again.at(0).collected) << again.at(0).cause;
+  EXPECT_GT(again.at(0).stored, 0);
+  EXPECT_LT(again.at(0).stored, 250000);
+  EXPECT_EQ(store_->Cursor("t1", LogKind::General).position, 250000);
+  EXPECT_EQ(store_->Records({LogKind::General, "t1", {}, "", ""}).size(), 250000u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, CollectTest,
+                         ::testing::Values(StoreKind::Sqlite, StoreKind::Postgres), StoreParamName);
 
 }  // namespace
 }  // namespace tolva_collect

@@ -11,63 +11,58 @@
 namespace tolva_collect {
 namespace {
 
-class SqliteStoreTest : public ::testing::Test {
+// Each case against each store (tests/collect/collect/stores.h).
+class StoreTest : public ::testing::TestWithParam<StoreKind> {
  protected:
   void SetUp() override {
-    folder_ = std::filesystem::temp_directory_path() /
-              ("tolva-store-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-               "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(folder_);
-    file_ = folder_ / "nested" / "punches.sqlite";  // the folders are made
+    if (!Open()) GTEST_SKIP() << stores_.WhyNot();
   }
-  void TearDown() override { std::filesystem::remove_all(folder_); }
-
-  std::unique_ptr<Store> Open() { return OpenStore("sqlite:" + file_.string()); }
-
-  // A value of the file read with SQLite's own client library.
-  int64_t Scalar(const std::string& sql) {
-    sqlite3* db = nullptr;
-    EXPECT_EQ(sqlite3_open(file_.string().c_str(), &db), SQLITE_OK);
-    sqlite3_stmt* statement = nullptr;
-    EXPECT_EQ(sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr), SQLITE_OK) << sql;
-    int64_t value = -1;
-    if (sqlite3_step(statement) == SQLITE_ROW) value = sqlite3_column_int64(statement, 0);
-    sqlite3_finalize(statement);
-    sqlite3_close(db);
-    return value;
+  std::unique_ptr<Store> Open() {
+    store_ = stores_.Open(GetParam());
+    return std::move(store_);
+  }
+  int64_t Scalar(const std::string& sql) { return stores_.Scalar(GetParam(), sql); }
+  std::string SqlitePath() const { return stores_.SqlitePath(); }
+  // The schema's version as the database keeps it.
+  int64_t Version() {
+    return GetParam() == StoreKind::Sqlite ? Scalar("PRAGMA user_version")
+                                           : Scalar("SELECT max(version) FROM schema_migrations");
   }
 
   static LogRecord General(int64_t enroll, const std::string& time) {
     return {{1, enroll, 0, 1}, time};
   }
 
-  std::filesystem::path folder_, file_;
+  TestStores stores_;
+  std::unique_ptr<Store> store_;
 };
 
-TEST_F(SqliteStoreTest, TheSchemaIsMadeOnceAndItsVersionKept) {
-  { auto store = Open(); }
-  EXPECT_EQ(Scalar("PRAGMA user_version"), 1);
+TEST_P(StoreTest, TheSchemaIsMadeOnceAndItsVersionKept) {
+  EXPECT_EQ(Version(), 1);
   for (const char* table :
        {"terminals", "general_records", "super_records", "events", "collection_runs"}) {
-    EXPECT_EQ(
-        Scalar(std::string("SELECT count(*) FROM sqlite_master WHERE name = '") + table + "'"), 1)
-        << table;
+    const std::string exists =
+        GetParam() == StoreKind::Sqlite
+            ? std::string("SELECT count(*) FROM sqlite_master WHERE name = '") + table + "'"
+            : std::string("SELECT count(*) FROM pg_tables WHERE tablename = '") + table + "'";
+    EXPECT_EQ(Scalar(exists), 1) << table;
   }
-  {
-    auto store = Open();
-    store->Commit("a", LogKind::General, 1, 1, {General(7, "2024-01-02 03:04:05")});
-  }
-  auto again = Open();  // opening again migrates nothing and keeps the records
-  EXPECT_EQ(Scalar("PRAGMA user_version"), 1);
+  auto store = Open();
+  store->Commit("a", LogKind::General, 1, 1, {General(7, "2024-01-02 03:04:05")});
+  store.reset();
+  // Opening again migrates nothing and keeps the records.
+  std::unique_ptr<Store> again = GetParam() == StoreKind::Sqlite
+                                     ? OpenStore("sqlite:" + SqlitePath())
+                                     : OpenStore(std::getenv("TOLVA_TEST_POSTGRES"));
+  EXPECT_EQ(Version(), 1);
   EXPECT_EQ(Scalar("SELECT count(*) FROM general_records"), 1);
-
-  sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open(file_.string().c_str(), &db), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(db, "PRAGMA user_version = 9", nullptr, nullptr, nullptr), SQLITE_OK);
-  sqlite3_close(db);
   again.reset();
+  // A database of a newer schema than the program's is refused.
+  Scalar(GetParam() == StoreKind::Sqlite ? "PRAGMA user_version = 9"
+                                         : "INSERT INTO schema_migrations VALUES (9)");
   try {
-    Open();
+    GetParam() == StoreKind::Sqlite ? OpenStore("sqlite:" + SqlitePath())
+                                    : OpenStore(std::getenv("TOLVA_TEST_POSTGRES"));
     ADD_FAILURE() << "a newer schema was taken";
   } catch (const StoreError& error) {
     EXPECT_NE(std::string(error.what()).find("newer than this program's 1"), std::string::npos)
@@ -75,7 +70,7 @@ TEST_F(SqliteStoreTest, TheSchemaIsMadeOnceAndItsVersionKept) {
   }
 }
 
-TEST_F(SqliteStoreTest, CursorsCommitsAndEpochs) {
+TEST_P(StoreTest, CursorsCommitsAndEpochs) {
   auto store = Open();
   EXPECT_EQ(store->Cursor("a", LogKind::General).epoch, 1);
   EXPECT_EQ(store->Cursor("a", LogKind::General).position, 0);
@@ -112,7 +107,7 @@ TEST_F(SqliteStoreTest, CursorsCommitsAndEpochs) {
   EXPECT_EQ(store->Cursor("a", LogKind::Super).position, 0) << "nothing of it stored";
 }
 
-TEST_F(SqliteStoreTest, RecordsByTerminalUserAndTime) {
+TEST_P(StoreTest, RecordsByTerminalUserAndTime) {
   auto store = Open();
   store->Commit("a", LogKind::General, 1, 1,
                 {General(1, "2024-01-01 08:00:00"), General(2, "2024-01-02 08:00:00")});
@@ -143,8 +138,11 @@ TEST_F(SqliteStoreTest, RecordsByTerminalUserAndTime) {
   EXPECT_EQ(store->Runs(5)[0].records, 2);
 }
 
+INSTANTIATE_TEST_SUITE_P(Stores, StoreTest,
+                         ::testing::Values(StoreKind::Sqlite, StoreKind::Postgres), StoreParamName);
+
 TEST(OpenStore, RefusesWhatItCannotOpen) {
-  for (const char* url : {"", "sqlite:", "mysql://x", "postgresql://localhost/x"}) {
+  for (const char* url : {"", "sqlite:", "mysql://x", "postgresql:///x?host=/nonexistent"}) {
     EXPECT_THROW(OpenStore(url), StoreError) << url;
   }
   EXPECT_THROW(OpenStore("sqlite:/proc/no/such/folder/x.sqlite"), StoreError);

@@ -97,6 +97,28 @@ expect 0 "large: stored [0-9]+ records" --config tolvad.toml --once
   fail "the small terminal's record is not stored once"
 expect 0 "large: stored 0 records" --config tolvad.toml --once
 
+# The service: SIGHUP reads the file of terminals again, SIGTERM ends it
+# with status 0.
+printf '[small]\ntcp = "127.0.0.1:%s"\nmachine = 2\n' "$small" >one.toml
+printf 'database = "sqlite:db/punches.sqlite"\nterminals = "one.toml"\ninterval = 1\n' >service.toml
+"$tolvad" --config service.toml 2>service.err &
+service=$!
+wait_for() {  # wait_for PATTERN: until service.err holds it, 20 s at the most
+  for _ in $(seq 200); do grep -Eq -- "$1" service.err && return 0; sleep 0.1; done
+  fail "tolvad never printed '$1'"
+  sed 's/^/  /' service.err
+  return 1
+}
+wait_for "small: stored 0 records" || true
+printf '[large]\ntcp = "127.0.0.1:%s"\nmachine = 1\n' "$large" >>one.toml
+kill -HUP "$service"
+wait_for "reloaded 2 terminals" || true
+kill -TERM "$service"
+status=0
+wait "$service" || status=$?
+[ "$status" -eq 0 ] || fail "tolvad ended with status $status after SIGTERM"
+grep -q "tolvad: stopped" service.err || fail "tolvad did not say it stopped"
+
 # A terminal that cannot be reached fails the pass, and is recorded.
 printf '[gone]\ntcp = "127.0.0.1:1"\n' >>terminals.toml
 expect 1 "gone: not collected: the link to 127.0.0.1:1 did not open" --config tolvad.toml --once

@@ -40,7 +40,7 @@ TOLVACTL_COMMAND(records) {
   static RecordsOptions options;
   auto* command = app.add_subcommand("records", "list the log records the database holds");
   command->add_option("--db", options.database,
-                      "the database, sqlite:PATH (default: tolvad's, in the user's data folder)");
+                      "the database, sqlite:PATH or postgresql://... (default: tolvad's)");
   command->add_option("--log", options.log, "which log's records")
       ->check(CLI::IsMember({"general", "super"}));
   command->add_option("--since", options.since, "from this time on: YYYY-MM-DD[ HH:MM[:SS]]");

@@ -35,7 +35,7 @@ TOLVACTL_COMMAND(sync) {
   auto* command = app.add_subcommand(
       "sync", "store the named terminals' new log records in the database (as tolvad does)");
   command->add_option("--db", options.database,
-                      "the database, sqlite:PATH (default: tolvad's, in the user's data folder)");
+                      "the database, sqlite:PATH or postgresql://... (default: tolvad's)");
   command->add_flag("--all-terminals", options.all,
                     "every terminal of the file of terminals (else the one -t names)");
   command->add_option("--logs", options.logs, "the logs to store")

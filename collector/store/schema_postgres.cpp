@@ -1,0 +1,73 @@
+#include "store/schema.h"
+
+namespace tolva_collect {
+
+const std::vector<std::string_view>& PostgresMigrations() {
+  // A record's time is a timestamp; raw_time keeps the text the terminal
+  // gave, also for a date no calendar has (then time is null), and is what
+  // a record is compared by.
+  static const std::vector<std::string_view> kMigrations{
+      R"sql(
+CREATE TABLE terminals (
+  name TEXT PRIMARY KEY,
+  general_epoch BIGINT NOT NULL DEFAULT 1,
+  super_epoch BIGINT NOT NULL DEFAULT 1
+);
+CREATE TABLE general_records (
+  terminal TEXT NOT NULL REFERENCES terminals (name),
+  epoch BIGINT NOT NULL,
+  position BIGINT NOT NULL,
+  terminal_number BIGINT NOT NULL,
+  enroll BIGINT NOT NULL,
+  enroll_terminal BIGINT NOT NULL,
+  verify_mode BIGINT NOT NULL,
+  time TIMESTAMP,
+  raw_time TEXT NOT NULL,
+  PRIMARY KEY (terminal, epoch, position)
+);
+CREATE INDEX general_records_time ON general_records (time);
+CREATE TABLE super_records (
+  terminal TEXT NOT NULL REFERENCES terminals (name),
+  epoch BIGINT NOT NULL,
+  position BIGINT NOT NULL,
+  terminal_number BIGINT NOT NULL,
+  manager BIGINT NOT NULL,
+  manager_terminal BIGINT NOT NULL,
+  target BIGINT NOT NULL,
+  target_terminal BIGINT NOT NULL,
+  manipulation BIGINT NOT NULL,
+  backup BIGINT NOT NULL,
+  time TIMESTAMP,
+  raw_time TEXT NOT NULL,
+  PRIMARY KEY (terminal, epoch, position)
+);
+CREATE INDEX super_records_time ON super_records (time);
+CREATE TABLE events (
+  id BIGSERIAL PRIMARY KEY,
+  terminal TEXT,
+  received TIMESTAMP NOT NULL,
+  payload BYTEA NOT NULL
+);
+CREATE TABLE collection_runs (
+  id BIGSERIAL PRIMARY KEY,
+  terminal TEXT NOT NULL,
+  log TEXT NOT NULL,
+  started TIMESTAMP NOT NULL,
+  ended TIMESTAMP NOT NULL,
+  records BIGINT NOT NULL,
+  outcome TEXT NOT NULL,
+  cause TEXT NOT NULL
+);
+-- A timestamp of the terminal's time text, null for a date no calendar has.
+CREATE FUNCTION tolva_timestamp(text) RETURNS TIMESTAMP LANGUAGE plpgsql IMMUTABLE AS $$
+BEGIN
+  RETURN $1::timestamp;
+EXCEPTION WHEN others THEN
+  RETURN NULL;
+END $$;
+)sql",
+  };
+  return kMigrations;
+}
+
+}  // namespace tolva_collect
