@@ -1,6 +1,8 @@
 #include "collect/collect_pass.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <ctime>
 #include <map>
 #include <mutex>
@@ -22,17 +24,24 @@ int32_t MachineOf(const tolva_terminals::NamedTerminal& terminal) {
   return terminal.machine.value_or(1);
 }
 
+// "YYYY-MM-DD HH:MM:SS.mmm", UTC: runs of one terminal by two collectors
+// are told apart to the millisecond.
 std::string UtcNow() {
-  const std::time_t now = std::time(nullptr);
+  const auto now = std::chrono::system_clock::now();
+  const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+  const auto millis =
+      std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
   std::tm parts{};
 #ifdef _WIN32
-  gmtime_s(&parts, &now);
+  gmtime_s(&parts, &seconds);
 #else
-  gmtime_r(&now, &parts);
+  gmtime_r(&seconds, &parts);
 #endif
   char text[32];
   std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &parts);
-  return text;
+  char with_millis[40];
+  std::snprintf(with_millis, sizeof with_millis, "%s.%03d", text, static_cast<int>(millis));
+  return with_millis;
 }
 
 // Whether the record the cursor points at is still at its position: a log
@@ -50,6 +59,11 @@ TerminalOutcome CollectTerminal(Store& store, const std::string& name,
                                 const tolva_terminals::NamedTerminal& terminal, int32_t machine,
                                 const std::vector<LogKind>& logs, const std::atomic<bool>& stop) {
   TerminalOutcome outcome{name, false, 0, {}};
+  if (!store.TakeLease(name)) {
+    outcome.collected = true;  // by the collector that holds it
+    outcome.leased_elsewhere = true;
+    return outcome;
+  }
   const std::string connect_started = UtcNow();
   std::unique_ptr<TerminalLink> link;
   try {
@@ -58,13 +72,13 @@ TerminalOutcome CollectTerminal(Store& store, const std::string& name,
     outcome.cause = error.what();
     for (const LogKind kind : logs) {
       store.RecordRun(
-          {name, TableOf(kind).name, connect_started, UtcNow(), 0, "failed", outcome.cause});
+          {name, TableOf(kind).name, connect_started, UtcNow(), 0, "failed", outcome.cause, {}});
     }
     return outcome;
   }
   outcome.collected = true;
   for (const LogKind kind : logs) {
-    CollectionRun run{name, TableOf(kind).name, UtcNow(), {}, 0, "ok", {}};
+    CollectionRun run{name, TableOf(kind).name, UtcNow(), {}, 0, "ok", {}, {}};
     try {
       run.records = CollectLog(store, name, link->Machine(), kind, stop);
     } catch (const std::exception& error) {
@@ -95,6 +109,10 @@ int64_t CollectLog(Store& store, const std::string& terminal, int32_t machine, L
   }
   int64_t stored = 0;
   while (!stop.load()) {
+    // The lease renewed before each batch, so a long read keeps it.
+    if (!store.TakeLease(terminal)) {
+      throw CollectError("another collector took the terminal's lease");
+    }
     auto batch = ReadLogRange(machine, kind, next, next + kBatch - 1);
     if (!batch) {
       // The log shrank between the check and this read: it was cleared.

@@ -25,8 +25,9 @@ using Terminals = std::vector<std::pair<std::string, tolva_terminals::NamedTermi
 struct TerminalOutcome {
   std::string terminal;
   bool collected = false;
-  int64_t stored = 0;  // records stored, every log
-  std::string cause;   // why it was not collected
+  int64_t stored = 0;             // records stored, every log
+  std::string cause;              // why it was not collected
+  bool leased_elsewhere = false;  // another collector holds its lease: not read here
 };
 
 // Collects one log of a connected machine; the records stored. Throws

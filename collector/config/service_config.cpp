@@ -3,7 +3,14 @@
 #include <tolva_terminals.h>
 #include <toml++/toml.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#ifdef _WIN32
+#include <process.h>
+#else
+#include <unistd.h>
+#endif
 
 namespace tolva_collect {
 namespace {
@@ -40,6 +47,17 @@ std::filesystem::path Beside(const std::filesystem::path& file, const std::strin
 }
 
 }  // namespace
+
+std::string DefaultCollectorName() {
+  char host[256] = "collector";
+#ifndef _WIN32
+  if (gethostname(host, sizeof host) != 0) std::snprintf(host, sizeof host, "collector");
+  host[sizeof host - 1] = '\0';
+  return std::string(host) + ":" + std::to_string(getpid());
+#else
+  return std::string(host) + ":" + std::to_string(_getpid());
+#endif
+}
 
 std::string DefaultDatabaseUrl() {
 #ifdef _WIN32
@@ -78,6 +96,10 @@ ServiceConfig ReadServiceConfig(const std::filesystem::path& file) {
       config.terminals = Beside(file, TextOf(file, value, "terminals"));
     } else if (name == "interval") {
       config.interval = std::chrono::seconds(WholeNumber(file, value, "interval", 1, 86400));
+    } else if (name == "collector") {
+      config.collector = TextOf(file, value, "collector");
+    } else if (name == "lease") {
+      config.lease = std::chrono::seconds(WholeNumber(file, value, "lease", 2, 86400));
     } else if (name == "concurrency") {
       config.concurrency = static_cast<int>(WholeNumber(file, value, "concurrency", 1, 256));
     } else if (name == "logs") {
@@ -93,8 +115,13 @@ ServiceConfig ReadServiceConfig(const std::filesystem::path& file) {
       }
     } else {
       throw ConfigError(Where(file, value) + ": unknown key '" + name +
-                        "' (known: database, terminals, interval, logs, concurrency)");
+                        "' (known: database, terminals, interval, logs, concurrency, collector, "
+                        "lease)");
     }
+  }
+  if (config.collector.empty()) config.collector = DefaultCollectorName();
+  if (config.lease.count() == 0) {
+    config.lease = std::max(std::chrono::seconds(30), 3 * config.interval);
   }
   const bool sqlite = config.database.rfind("sqlite:", 0) == 0 && config.database.size() > 7;
   const bool postgres = config.database.rfind("postgresql://", 0) == 0 ||

@@ -5,6 +5,8 @@
 //   interval = 60                              # seconds from pass to pass
 //   logs = "general"                           # "general", "super" or "both"
 //   concurrency = 4                            # terminals collected at once
+//   collector = "collector-a"                  # this collector's name among several
+//   lease = 180                                # seconds a terminal's lease lasts
 //
 // Every key may be left out; relative paths are taken from the
 // configuration file's folder.
@@ -31,7 +33,15 @@ struct ServiceConfig {
   std::chrono::seconds interval{60};
   std::vector<LogKind> logs{LogKind::General};
   int concurrency = 4;
+  // Several collectors sharing one PostgreSQL database: each terminal is
+  // leased to one at a time (docs/tolvad.md). The name defaults to
+  // host:pid, the lease to three intervals (30 s at the least).
+  std::string collector;
+  std::chrono::seconds lease{0};
 };
+
+// The collector's name when the configuration gives none: host:pid.
+std::string DefaultCollectorName();
 
 // sqlite: a file in the user's data folder ($XDG_DATA_HOME/tolva, or
 // ~/.local/share/tolva; %LOCALAPPDATA%\tolva on Windows).

@@ -52,7 +52,12 @@ class PostgresStore final : public Store {
     // The server's notices (a temporary table already there) are not ours to print.
     PQsetNoticeProcessor(
         conn_, [](void*, const char*) {}, nullptr);
-    Migrate();
+    try {
+      Migrate();
+    } catch (...) {
+      PQfinish(conn_);  // no destructor runs for a constructor that throws
+      throw;
+    }
   }
   ~PostgresStore() override { PQfinish(conn_); }
 
@@ -104,6 +109,17 @@ class PostgresStore final : public Store {
     Execute("BEGIN");
     try {
       AddTerminal(terminal);
+      if (!holder_.empty()) {
+        // The lease, locked until the commit: a collector whose lease ran
+        // out (and another took it) stores nothing more.
+        const Result held = Query(
+            "SELECT 1 FROM leases WHERE terminal = $1 AND holder = $2 AND expires > now() "
+            "FOR UPDATE",
+            {terminal, holder_});
+        if (held.Rows() == 0) {
+          throw StoreError("the lease of " + terminal + " is no longer " + holder_ + "'s");
+        }
+      }
       Query(std::string("UPDATE terminals SET ") + EpochColumn(kind) + " = $1 WHERE name = $2",
             {std::to_string(epoch), terminal});
       if (!records.empty()) CopyIn(terminal, kind, epoch, first_position, records);
@@ -118,10 +134,63 @@ class PostgresStore final : public Store {
     const std::lock_guard lock(mutex_);
     Reconnect();
     Query(
-        "INSERT INTO collection_runs (terminal, log, started, ended, records, outcome, cause) "
-        "VALUES ($1, $2, $3, $4, $5, $6, $7)",
+        "INSERT INTO collection_runs (terminal, log, started, ended, records, outcome, cause, "
+        "holder) VALUES ($1, $2, $3, $4, $5, $6, $7, $8)",
         {run.terminal, run.log, run.started, run.ended, std::to_string(run.records), run.outcome,
-         run.cause});
+         run.cause, holder_});
+  }
+
+  void UseLeases(const std::string& holder, std::chrono::seconds period) override {
+    const std::lock_guard lock(mutex_);
+    holder_ = holder;
+    period_ = period;
+  }
+
+  bool TakeLease(const std::string& terminal) override {
+    const std::lock_guard lock(mutex_);
+    Reconnect();
+    if (holder_.empty()) return true;
+    AddTerminal(terminal);
+    Execute("BEGIN");
+    try {
+      // A lease another collector is taking or renewing right now is
+      // skipped, not waited for.
+      const Result lease = Query(
+          "SELECT holder = $2 OR expires <= now() FROM leases WHERE terminal = $1 "
+          "FOR UPDATE SKIP LOCKED",
+          {terminal, holder_});
+      const std::string seconds = std::to_string(period_.count());
+      bool taken = false;
+      if (lease.Rows() == 1) {
+        if (lease.Text(0, 0) == "t") {
+          Query(
+              "UPDATE leases SET holder = $2, expires = now() + make_interval(secs => $3) "
+              "WHERE terminal = $1",
+              {terminal, holder_, seconds});
+          taken = true;
+        }
+      } else {
+        // No lease yet, or one locked by another collector's transaction:
+        // the insert takes it only in the first case.
+        const Result inserted = Query(
+            "INSERT INTO leases (terminal, holder, expires) "
+            "VALUES ($1, $2, now() + make_interval(secs => $3)) ON CONFLICT (terminal) DO NOTHING",
+            {terminal, holder_, seconds});
+        taken = std::string(PQcmdTuples(inserted.get())) == "1";
+      }
+      Execute("COMMIT");
+      return taken;
+    } catch (...) {
+      PQclear(PQexec(conn_, "ROLLBACK"));
+      throw;
+    }
+  }
+
+  void ReleaseLease(const std::string& terminal) override {
+    const std::lock_guard lock(mutex_);
+    Reconnect();
+    if (holder_.empty()) return;
+    Query("DELETE FROM leases WHERE terminal = $1 AND holder = $2", {terminal, holder_});
   }
 
   std::vector<StoredRecord> Records(const RecordQuery& query) override {
@@ -161,14 +230,15 @@ class PostgresStore final : public Store {
     const std::lock_guard lock(mutex_);
     Reconnect();
     const Result rows = Query(
-        "SELECT terminal, log, to_char(started, 'YYYY-MM-DD HH24:MI:SS'), "
-        "to_char(ended, 'YYYY-MM-DD HH24:MI:SS'), records, outcome, cause "
+        "SELECT terminal, log, to_char(started, 'YYYY-MM-DD HH24:MI:SS.MS'), "
+        "to_char(ended, 'YYYY-MM-DD HH24:MI:SS.MS'), records, outcome, cause, holder "
         "FROM collection_runs ORDER BY id DESC LIMIT $1",
         {std::to_string(limit)});
     std::vector<CollectionRun> runs;
     for (int row = 0; row < rows.Rows(); ++row) {
       runs.push_back({rows.Text(row, 0), rows.Text(row, 1), rows.Text(row, 2), rows.Text(row, 3),
-                      rows.Integer(row, 4), rows.Text(row, 5), rows.Text(row, 6)});
+                      rows.Integer(row, 4), rows.Text(row, 5), rows.Text(row, 6),
+                      rows.Text(row, 7)});
     }
     return runs;
   }
@@ -288,6 +358,8 @@ class PostgresStore final : public Store {
   }
 
   PGconn* conn_;
+  std::string holder_;  // UseLeases; empty: no leases
+  std::chrono::seconds period_{30};
   std::mutex mutex_;
 };
 

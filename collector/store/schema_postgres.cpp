@@ -66,6 +66,14 @@ EXCEPTION WHEN others THEN
   RETURN NULL;
 END $$;
 )sql",
+      R"sql(
+ALTER TABLE collection_runs ADD COLUMN holder TEXT NOT NULL DEFAULT '';
+CREATE TABLE leases (
+  terminal TEXT PRIMARY KEY REFERENCES terminals (name),
+  holder TEXT NOT NULL,
+  expires TIMESTAMPTZ NOT NULL
+);
+)sql",
   };
   return kMigrations;
 }

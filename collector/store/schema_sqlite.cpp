@@ -54,6 +54,9 @@ CREATE TABLE collection_runs (
   cause TEXT NOT NULL
 );
 )sql",
+      R"sql(
+ALTER TABLE collection_runs ADD COLUMN holder TEXT NOT NULL DEFAULT '';
+)sql",
   };
   return kMigrations;
 }

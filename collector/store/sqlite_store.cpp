@@ -80,12 +80,17 @@ class SqliteStore final : public Store {
       sqlite3_close(db_);
       throw StoreError("cannot open the database " + file.string() + ": " + words);
     }
-    // Another process (tolvactl records beside tolvad) waits its turn.
-    sqlite3_busy_timeout(db_, 10000);
-    Execute("PRAGMA journal_mode = WAL");
-    Execute("PRAGMA synchronous = FULL");  // a commit is on the disk when it returns
-    Execute("PRAGMA foreign_keys = ON");
-    Migrate();
+    try {
+      // Another process (tolvactl records beside tolvad) waits its turn.
+      sqlite3_busy_timeout(db_, 10000);
+      Execute("PRAGMA journal_mode = WAL");
+      Execute("PRAGMA synchronous = FULL");  // a commit is on the disk when it returns
+      Execute("PRAGMA foreign_keys = ON");
+      Migrate();
+    } catch (...) {
+      sqlite3_close(db_);  // no destructor runs for a constructor that throws
+      throw;
+    }
   }
   ~SqliteStore() override { sqlite3_close(db_); }
 
@@ -165,10 +170,18 @@ class SqliteStore final : public Store {
     const std::lock_guard lock(mutex_);
     Statement insert(db_,
                      "INSERT INTO collection_runs (terminal, log, started, ended, records, "
-                     "outcome, cause) VALUES (?, ?, ?, ?, ?, ?, ?)");
+                     "outcome, cause, holder) VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
     insert.Bind(1, run.terminal).Bind(2, run.log).Bind(3, run.started).Bind(4, run.ended);
-    insert.Bind(5, run.records).Bind(6, run.outcome).Bind(7, run.cause).Run();
+    insert.Bind(5, run.records).Bind(6, run.outcome).Bind(7, run.cause).Bind(8, holder_).Run();
   }
+
+  // One collector has the file to itself.
+  void UseLeases(const std::string& holder, std::chrono::seconds) override {
+    const std::lock_guard lock(mutex_);
+    holder_ = holder;
+  }
+  bool TakeLease(const std::string&) override { return true; }
+  void ReleaseLease(const std::string&) override {}
 
   std::vector<StoredRecord> Records(const RecordQuery& query) override {
     const std::lock_guard lock(mutex_);
@@ -205,13 +218,13 @@ class SqliteStore final : public Store {
   std::vector<CollectionRun> Runs(size_t limit) override {
     const std::lock_guard lock(mutex_);
     Statement select(db_,
-                     "SELECT terminal, log, started, ended, records, outcome, cause "
+                     "SELECT terminal, log, started, ended, records, outcome, cause, holder "
                      "FROM collection_runs ORDER BY id DESC LIMIT ?");
     select.Bind(1, static_cast<int64_t>(limit));
     std::vector<CollectionRun> runs;
     while (select.Step()) {
       runs.push_back({select.Text(0), select.Text(1), select.Text(2), select.Text(3),
-                      select.Integer(4), select.Text(5), select.Text(6)});
+                      select.Integer(4), select.Text(5), select.Text(6), select.Text(7)});
     }
     return runs;
   }
@@ -260,6 +273,7 @@ class SqliteStore final : public Store {
   }
 
   sqlite3* db_ = nullptr;
+  std::string holder_;
   std::mutex mutex_;
 };
 

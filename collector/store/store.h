@@ -5,6 +5,7 @@
 // either both or neither.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -32,11 +33,12 @@ struct LogCursor {
 struct CollectionRun {
   std::string terminal;
   std::string log;      // "general" or "super"
-  std::string started;  // "YYYY-MM-DD HH:MM:SS", UTC
+  std::string started;  // "YYYY-MM-DD HH:MM:SS.mmm", UTC
   std::string ended;
   int64_t records = 0;  // stored by this run
   std::string outcome;  // "ok" or "failed"
   std::string cause;    // why it failed; empty when it did not
+  std::string holder;   // the collector that ran it (UseLeases), else empty
 };
 
 struct StoredRecord {
@@ -68,6 +70,17 @@ class Store {
   virtual void Commit(const std::string& terminal, LogKind kind, int64_t epoch,
                       int64_t first_position, const std::vector<LogRecord>& records) = 0;
   virtual void RecordRun(const CollectionRun& run) = 0;
+
+  // Leases, for several collectors sharing one database: each terminal is
+  // read by the one collector that holds its lease, which lasts `period`
+  // unless renewed. After UseLeases every Commit of a terminal checks, in
+  // its transaction, that `holder` still holds the terminal's lease, and
+  // fails without storing anything when it does not; runs are recorded with
+  // the holder. A store no two collectors share (SQLite) grants every lease.
+  virtual void UseLeases(const std::string& holder, std::chrono::seconds period) = 0;
+  // Takes or renews the terminal's lease; false while another holds it.
+  virtual bool TakeLease(const std::string& terminal) = 0;
+  virtual void ReleaseLease(const std::string& terminal) = 0;
   virtual std::vector<StoredRecord> Records(const RecordQuery& query) = 0;
   // The newest runs, newest first.
   virtual std::vector<CollectionRun> Runs(size_t limit) = 0;

@@ -1,12 +1,16 @@
-// The SQLite store by itself: the schema and its version, cursors and
-// epochs, commits that store each position once, and the queries.
+// Each store by itself: the schema and its version, cursors and epochs,
+// commits that store each position once, and the queries.
 #include "store/store.h"
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
-#include <filesystem>
+#include <chrono>
+#include <cstdlib>
 #include <string>
+#include <thread>
+
+#include "collect/stores.h"
+#include "store/schema.h"
 
 namespace tolva_collect {
 namespace {
@@ -23,6 +27,11 @@ class StoreTest : public ::testing::TestWithParam<StoreKind> {
   }
   int64_t Scalar(const std::string& sql) { return stores_.Scalar(GetParam(), sql); }
   std::string SqlitePath() const { return stores_.SqlitePath(); }
+  // The version the program brings a database to.
+  int64_t Newest() const {
+    return static_cast<int64_t>(GetParam() == StoreKind::Sqlite ? SqliteMigrations().size()
+                                                                : PostgresMigrations().size());
+  }
   // The schema's version as the database keeps it.
   int64_t Version() {
     return GetParam() == StoreKind::Sqlite ? Scalar("PRAGMA user_version")
@@ -38,7 +47,7 @@ class StoreTest : public ::testing::TestWithParam<StoreKind> {
 };
 
 TEST_P(StoreTest, TheSchemaIsMadeOnceAndItsVersionKept) {
-  EXPECT_EQ(Version(), 1);
+  EXPECT_EQ(Version(), Newest());
   for (const char* table :
        {"terminals", "general_records", "super_records", "events", "collection_runs"}) {
     const std::string exists =
@@ -54,7 +63,7 @@ TEST_P(StoreTest, TheSchemaIsMadeOnceAndItsVersionKept) {
   std::unique_ptr<Store> again = GetParam() == StoreKind::Sqlite
                                      ? OpenStore("sqlite:" + SqlitePath())
                                      : OpenStore(std::getenv("TOLVA_TEST_POSTGRES"));
-  EXPECT_EQ(Version(), 1);
+  EXPECT_EQ(Version(), Newest());
   EXPECT_EQ(Scalar("SELECT count(*) FROM general_records"), 1);
   again.reset();
   // A database of a newer schema than the program's is refused.
@@ -65,7 +74,9 @@ TEST_P(StoreTest, TheSchemaIsMadeOnceAndItsVersionKept) {
                                     : OpenStore(std::getenv("TOLVA_TEST_POSTGRES"));
     ADD_FAILURE() << "a newer schema was taken";
   } catch (const StoreError& error) {
-    EXPECT_NE(std::string(error.what()).find("newer than this program's 1"), std::string::npos)
+    EXPECT_NE(
+        std::string(error.what()).find("newer than this program's " + std::to_string(Newest())),
+        std::string::npos)
         << error.what();
   }
 }
@@ -112,7 +123,8 @@ TEST_P(StoreTest, RecordsByTerminalUserAndTime) {
   store->Commit("a", LogKind::General, 1, 1,
                 {General(1, "2024-01-01 08:00:00"), General(2, "2024-01-02 08:00:00")});
   store->Commit("b", LogKind::General, 1, 1, {General(1, "2024-01-03 08:00:00")});
-  store->RecordRun({"a", "general", "2024-01-01 00:00:00", "2024-01-01 00:00:01", 2, "ok", ""});
+  store->RecordRun(
+      {"a", "general", "2024-01-01 00:00:00.000", "2024-01-01 00:00:01.000", 2, "ok", "", ""});
   const struct {
     const char* what;
     RecordQuery query;
@@ -136,6 +148,43 @@ TEST_P(StoreTest, RecordsByTerminalUserAndTime) {
   EXPECT_EQ(all[2].record, General(1, "2024-01-03 08:00:00"));
   ASSERT_EQ(store->Runs(5).size(), 1u);
   EXPECT_EQ(store->Runs(5)[0].records, 2);
+}
+
+// Two collectors on one database: a lease is one's until it runs out, and a
+// collector whose lease went stores nothing more. SQLite, which no two
+// collectors share, grants every lease.
+TEST_P(StoreTest, LeasesGoToOneCollectorAtATime) {
+  auto first = Open();
+  first->UseLeases("first", std::chrono::seconds(2));
+  std::unique_ptr<Store> second = GetParam() == StoreKind::Sqlite
+                                      ? OpenStore("sqlite:" + SqlitePath())
+                                      : OpenStore(std::getenv("TOLVA_TEST_POSTGRES"));
+  second->UseLeases("second", std::chrono::seconds(2));
+  ASSERT_TRUE(first->TakeLease("a"));
+  EXPECT_TRUE(first->TakeLease("a")) << "renewed by its holder";
+  if (GetParam() == StoreKind::Sqlite) {
+    EXPECT_TRUE(second->TakeLease("a"));
+    return;
+  }
+  EXPECT_FALSE(second->TakeLease("a")) << "held by the first";
+  EXPECT_TRUE(second->TakeLease("b")) << "each terminal its own lease";
+  second->Commit("b", LogKind::General, 1, 1, {General(1, "2024-01-01 08:00:00")});
+  EXPECT_THROW(first->Commit("b", LogKind::General, 1, 2, {General(2, "2024-01-01 08:01:00")}),
+               StoreError)
+      << "not the first's to write";
+  // The first's lease runs out: the second takes the terminal, and the
+  // first's commits are refused from then on.
+  std::this_thread::sleep_for(std::chrono::milliseconds(2200));
+  EXPECT_TRUE(second->TakeLease("a"));
+  EXPECT_THROW(first->Commit("a", LogKind::General, 1, 1, {General(3, "2024-01-01 09:00:00")}),
+               StoreError);
+  EXPECT_EQ(Scalar("SELECT count(*) FROM general_records WHERE terminal = 'a'"), 0);
+  // A released lease is anyone's at once.
+  second->ReleaseLease("a");
+  EXPECT_TRUE(first->TakeLease("a"));
+  first->RecordRun(
+      {"a", "general", "2024-01-01 00:00:00.000", "2024-01-01 00:00:01.000", 0, "ok", "", ""});
+  EXPECT_EQ(first->Runs(1).at(0).holder, "first") << "runs carry their collector";
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, StoreTest,

@@ -74,20 +74,27 @@ printf 'terminals = "nowhere.toml"\n' >bad.toml
 expect 2 "there is no file of terminals .*nowhere.toml" --check-config bad.toml
 expect 2 "name a configuration" --once
 
-# Passes killed at moments of the large terminal's read, each carrying on
-# from what the one before committed; at least one is caught part-way.
+# Passes killed part-way through the large terminal's read: each as soon as
+# it has committed a batch more than the one before it, with batches still
+# to come; each carries on from what the one before committed.
 stored() { count 'SELECT count(*) FROM general_records WHERE terminal = "large"' 2>/dev/null || echo 0; }
-part_way=0
-for delay in 0.3 0.5 0.2 0.7 0.4 0.9; do
+last=0
+for round in 1 2 3; do
   "$tolvad" --config tolvad.toml --once >/dev/null 2>&1 &
   pid=$!
-  sleep "$delay"
+  for _ in $(seq 1200); do
+    n=$(stored)
+    [ "$n" -gt "$last" ] && break
+    sleep 0.05
+  done
   kill -9 "$pid" 2>/dev/null || true
   wait "$pid" 2>/dev/null || true
   n=$(stored)
-  if [ "$n" -gt 0 ] && [ "$n" -lt 300000 ]; then part_way=1; fi
+  if [ "$n" -le "$last" ] || [ "$n" -ge 300000 ]; then
+    fail "round $round: the pass was not killed part-way ($n records stored, $last before)"
+  fi
+  last=$n
 done
-[ "$part_way" -eq 1 ] || fail "no pass was killed part-way through the large log"
 expect 0 "large: stored [0-9]+ records" --config tolvad.toml --once
 [ "$(count 'SELECT count(*) FROM general_records WHERE terminal = "large"')" = 300000 ] ||
   fail "the large terminal has $(count 'SELECT count(*) FROM general_records WHERE terminal = "large"') records stored, not 300000"

@@ -137,10 +137,10 @@ TEST_F(EventsEndToEnd, ASerialCaptureHoldsItsPortAgainstConnects) {
   const SerialPort events_port(3), terminal_port(4);
   const auto pusher = StartTerminal(Family(3, 0x312).With(events_port.PushPtyFlags()));
   const auto terminal = StartTerminal(Family(3, 0x312).With(terminal_port.PtyFlags()));
-  ASSERT_EQ(_StartEventCapture(1, 3, 0, nullptr, 0), 1);
-  EXPECT_EQ(_ConnectSerial(1, 3, 0), 0);
+  ASSERT_EQ(_StartEventCapture(1, events_port.Number(), 0, nullptr, 0), 1);
+  EXPECT_EQ(_ConnectSerial(1, events_port.Number(), 0), 0);
   EXPECT_FALSE(Known(1));
-  EXPECT_EQ(_ConnectSerial(2, 4, 0), 1);
+  EXPECT_EQ(_ConnectSerial(2, terminal_port.Number(), 0), 1);
   EXPECT_EQ(_GetInternalFwVer(2), 0x312);
 }
 

@@ -152,7 +152,20 @@ std::vector<std::string> OnRelay(uint16_t relay_port, const std::string& device)
   return {"--relay", "127.0.0.1:" + std::to_string(relay_port), "--device-id", device};
 }
 
-SerialPort::SerialPort(int number) : number_(number), link_(SerialLinkPath(number)) {
+namespace {
+
+// Shards of one test program run side by side, and under wine their ports
+// are links in the one prefix they share: each shard takes its ports 32
+// numbers above the shard before it.
+int ShardPortOffset() {
+  const char* index = std::getenv("GTEST_SHARD_INDEX");
+  return index == nullptr ? 0 : 32 * std::atoi(index);
+}
+
+}  // namespace
+
+SerialPort::SerialPort(int number)
+    : number_(number + ShardPortOffset()), link_(SerialLinkPath(number_)) {
   // A link left by a simulator that did not stop cleanly would lead somewhere.
   std::error_code ignored;
   std::filesystem::remove(Local(link_), ignored);

@@ -94,7 +94,9 @@ std::vector<std::string> OnRelay(uint16_t relay_port, const std::string& device)
 // Host serial port `number` led to a simulator's pseudo-terminal: on Linux
 // through TOLVA_SERIAL_PATTERN, under wine through the prefix's
 // dosdevices/comN. Without a terminal started with PtyFlags(), the port leads
-// nowhere.
+// nowhere. In shard i of a sharded test program the port is number + 32 i,
+// so that shards sharing a wine prefix never share a port: Number() is the
+// one to use.
 class SerialPort {
  public:
   explicit SerialPort(int number);

@@ -28,7 +28,8 @@ int CheckConfig(const std::string& file) {
             << "\nterminals: " << config.terminals.string() << " (" << terminals.size()
             << ")\ninterval: " << config.interval.count() << " s\nlogs:";
   for (const auto kind : config.logs) std::cout << " " << tolva_collect::TableOf(kind).name;
-  std::cout << "\nconcurrency: " << config.concurrency << "\n";
+  std::cout << "\nconcurrency: " << config.concurrency << "\ncollector: " << config.collector
+            << "\nlease: " << config.lease.count() << " s\n";
   return 0;
 }
 

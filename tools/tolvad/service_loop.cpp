@@ -16,6 +16,7 @@ constexpr auto kLongestBackOff = std::chrono::hours(1);
 
 void Report(const std::vector<tolva_collect::TerminalOutcome>& outcomes) {
   for (const auto& outcome : outcomes) {
+    if (outcome.leased_elsewhere) continue;  // another collector's to report
     if (outcome.collected) {
       std::cerr << "tolvad: " << outcome.terminal << ": stored " << outcome.stored << " records\n";
     } else {
@@ -31,21 +32,41 @@ struct BackOff {
 
 }  // namespace
 
+// Leases this collector holds go when it stops, so that the others take its
+// terminals at once rather than when the leases run out.
+void ReleaseLeases(tolva_collect::Store& store, const tolva_collect::Terminals& terminals) {
+  for (const auto& entry : terminals) {
+    try {
+      store.ReleaseLease(entry.first);
+    } catch (const std::exception&) {
+      return;  // the database is gone: the leases run out by themselves
+    }
+  }
+}
+
+std::unique_ptr<tolva_collect::Store> OpenStore(const tolva_collect::ServiceConfig& config) {
+  auto store = tolva_collect::OpenStore(config.database);
+  store->UseLeases(config.collector, config.lease);
+  return store;
+}
+
 bool RunOnce(const tolva_collect::ServiceConfig& config, Signals& signals) {
-  const auto store = tolva_collect::OpenStore(config.database);
+  const auto store = OpenStore(config);
   const auto terminals = tolva_terminals::ReadTerminals(config.terminals);
   const auto outcomes =
       tolva_collect::CollectPass(*store, terminals, config.logs, config.concurrency, signals.stop);
   Report(outcomes);
+  ReleaseLeases(*store, terminals);
   return std::all_of(outcomes.begin(), outcomes.end(),
                      [](const auto& outcome) { return outcome.collected; });
 }
 
 int RunService(const tolva_collect::ServiceConfig& config, Signals& signals) {
-  const auto store = tolva_collect::OpenStore(config.database);
+  const auto store = OpenStore(config);
   auto terminals = tolva_terminals::ReadTerminals(config.terminals);
-  std::cerr << "tolvad: collecting " << terminals.size() << " terminals into " << config.database
-            << " every " << config.interval.count() << " s\n";
+  std::cerr << "tolvad: " << config.collector << " collecting " << terminals.size()
+            << " terminals into " << config.database << " every " << config.interval.count()
+            << " s\n";
   std::map<std::string, BackOff> back_off;
   while (!signals.stop.load()) {
     if (signals.reload.exchange(false)) {
@@ -80,6 +101,7 @@ int RunService(const tolva_collect::ServiceConfig& config, Signals& signals) {
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
   }
+  ReleaseLeases(*store, terminals);
   std::cerr << "tolvad: stopped\n";
   return 0;
 }
