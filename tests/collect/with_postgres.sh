@@ -21,6 +21,7 @@ cat >"$ctl" <<CTL
 #!/usr/bin/env bash
 # stop | start: the test cluster's server.
 set -e
+cd /  # a folder the server's user may enter
 case "\$1" in
   stop) ${owner[*]} "$bin/pg_ctl" -D "$folder/data" -m fast -w stop >/dev/null ;;
   start) ${owner[*]} "$bin/pg_ctl" -D "$folder/data" -l "$folder/server.log" -w -t 60 \\
