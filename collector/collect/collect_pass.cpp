@@ -24,8 +24,8 @@ int32_t MachineOf(const tolva_terminals::NamedTerminal& terminal) {
   return terminal.machine.value_or(1);
 }
 
-// "YYYY-MM-DD HH:MM:SS.mmm", UTC: runs of one terminal by two collectors
-// are told apart to the millisecond.
+}  // namespace
+
 std::string UtcNow() {
   const auto now = std::chrono::system_clock::now();
   const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
@@ -43,6 +43,8 @@ std::string UtcNow() {
   std::snprintf(with_millis, sizeof with_millis, "%s.%03d", text, static_cast<int>(millis));
   return with_millis;
 }
+
+namespace {
 
 // Whether the record the cursor points at is still at its position: a log
 // cleared on the terminal has fewer records, or others there.

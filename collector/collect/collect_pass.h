@@ -30,6 +30,10 @@ struct TerminalOutcome {
   bool leased_elsewhere = false;  // another collector holds its lease: not read here
 };
 
+// Now as "YYYY-MM-DD HH:MM:SS.mmm", UTC: runs of one terminal by two
+// collectors are told apart to the millisecond.
+std::string UtcNow();
+
 // Collects one log of a connected machine; the records stored. Throws
 // CollectError or StoreError; what was committed before stays.
 int64_t CollectLog(Store& store, const std::string& terminal, int32_t machine, LogKind kind,

@@ -100,6 +100,17 @@ ServiceConfig ReadServiceConfig(const std::filesystem::path& file) {
       config.collector = TextOf(file, value, "collector");
     } else if (name == "lease") {
       config.lease = std::chrono::seconds(WholeNumber(file, value, "lease", 2, 86400));
+    } else if (name == "events_port") {
+      config.events_port = static_cast<uint16_t>(WholeNumber(file, value, "events_port", 0, 65535));
+    } else if (name == "events_sender") {
+      const std::string text = TextOf(file, value, "events_sender");
+      unsigned a = 0, b = 0, c = 0, d = 0;
+      char tail = 0;
+      if (std::sscanf(text.c_str(), "%u.%u.%u.%u%c", &a, &b, &c, &d, &tail) != 4 || a > 255 ||
+          b > 255 || c > 255 || d > 255) {
+        throw ConfigError(Where(file, value) + ": events_sender takes a dotted IPv4 address");
+      }
+      config.events_sender = a << 24 | b << 16 | c << 8 | d;
     } else if (name == "concurrency") {
       config.concurrency = static_cast<int>(WholeNumber(file, value, "concurrency", 1, 256));
     } else if (name == "logs") {
@@ -116,7 +127,7 @@ ServiceConfig ReadServiceConfig(const std::filesystem::path& file) {
     } else {
       throw ConfigError(Where(file, value) + ": unknown key '" + name +
                         "' (known: database, terminals, interval, logs, concurrency, collector, "
-                        "lease)");
+                        "lease, events_port, events_sender)");
     }
   }
   if (config.collector.empty()) config.collector = DefaultCollectorName();

@@ -7,6 +7,8 @@
 //   concurrency = 4                            # terminals collected at once
 //   collector = "collector-a"                  # this collector's name among several
 //   lease = 180                                # seconds a terminal's lease lasts
+//   events_port = 4370                         # pushed events into the database (UDP)
+//   events_sender = "192.168.1.20"             # from this address only
 //
 // Every key may be left out; relative paths are taken from the
 // configuration file's folder.
@@ -38,6 +40,11 @@ struct ServiceConfig {
   // host:pid, the lease to three intervals (30 s at the least).
   std::string collector;
   std::chrono::seconds lease{0};
+  // Pushed events captured on this UDP port into the events table while the
+  // service runs; 0: none. events_sender: the one sender taken (host byte
+  // order), 0 for any.
+  uint16_t events_port = 0;
+  uint32_t events_sender = 0;
 };
 
 // The collector's name when the configuration gives none: host:pid.

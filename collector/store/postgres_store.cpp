@@ -140,6 +140,28 @@ class PostgresStore final : public Store {
          run.cause, holder_});
   }
 
+  void StoreEvents(const std::vector<PushedEvent>& events) override {
+    const std::lock_guard lock(mutex_);
+    Reconnect();
+    Execute("BEGIN");
+    try {
+      for (const PushedEvent& event : events) {
+        // The payload as bytes: a terminal's text need not be UTF-8.
+        const char* values[] = {event.received.c_str(), event.payload.data()};
+        const int lengths[] = {0, static_cast<int>(event.payload.size())};
+        const int formats[] = {0, 1};
+        const Result inserted(PQexecParams(conn_,
+                                           "INSERT INTO events (received, payload) VALUES ($1, $2)",
+                                           2, nullptr, values, lengths, formats, 0));
+        if (PQresultStatus(inserted.get()) != PGRES_COMMAND_OK) throw StoreError(Words());
+      }
+      Execute("COMMIT");
+    } catch (...) {
+      PQclear(PQexec(conn_, "ROLLBACK"));
+      throw;
+    }
+  }
+
   void UseLeases(const std::string& holder, std::chrono::seconds period) override {
     const std::lock_guard lock(mutex_);
     holder_ = holder;

@@ -175,6 +175,21 @@ class SqliteStore final : public Store {
     insert.Bind(5, run.records).Bind(6, run.outcome).Bind(7, run.cause).Bind(8, holder_).Run();
   }
 
+  void StoreEvents(const std::vector<PushedEvent>& events) override {
+    const std::lock_guard lock(mutex_);
+    Execute("BEGIN IMMEDIATE");
+    try {
+      Statement insert(db_, "INSERT INTO events (received, payload) VALUES (?, ?)");
+      for (const PushedEvent& event : events) {
+        insert.Bind(1, event.received).Bind(2, event.payload).Run();
+      }
+      Execute("COMMIT");
+    } catch (...) {
+      sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+      throw;
+    }
+  }
+
   // One collector has the file to itself.
   void UseLeases(const std::string& holder, std::chrono::seconds) override {
     const std::lock_guard lock(mutex_);

@@ -41,6 +41,13 @@ struct CollectionRun {
   std::string holder;   // the collector that ran it (UseLeases), else empty
 };
 
+// An event a terminal pushed, as the capture handed it over: its text up to
+// the first NUL.
+struct PushedEvent {
+  std::string received;  // "YYYY-MM-DD HH:MM:SS.mmm", UTC
+  std::string payload;
+};
+
 struct StoredRecord {
   std::string terminal;
   int64_t epoch = 0;
@@ -70,6 +77,8 @@ class Store {
   virtual void Commit(const std::string& terminal, LogKind kind, int64_t epoch,
                       int64_t first_position, const std::vector<LogRecord>& records) = 0;
   virtual void RecordRun(const CollectionRun& run) = 0;
+  // The events, in one transaction.
+  virtual void StoreEvents(const std::vector<PushedEvent>& events) = 0;
 
   // Leases, for several collectors sharing one database: each terminal is
   // read by the one collector that holds its lease, which lasts `period`

@@ -146,6 +146,11 @@ TEST_P(StoreTest, RecordsByTerminalUserAndTime) {
   EXPECT_EQ(all[0].terminal, "a");
   EXPECT_EQ(all[2].terminal, "b") << "in time order";
   EXPECT_EQ(all[2].record, General(1, "2024-01-03 08:00:00"));
+  // Pushed events: stored whole, a text that is not UTF-8 included.
+  store->StoreEvents({{"2024-01-01 08:00:00.000", "2024-01-01 08:00:00 enroll 7"},
+                      {"2024-01-01 08:00:01.000", std::string("\xE9t\xE9", 3)}});
+  EXPECT_EQ(Scalar("SELECT count(*) FROM events"), 2);
+  EXPECT_EQ(Scalar("SELECT sum(length(payload)) FROM events"), 28 + 3);
   ASSERT_EQ(store->Runs(5).size(), 1u);
   EXPECT_EQ(store->Runs(5)[0].records, 2);
 }

@@ -104,10 +104,12 @@ expect 0 "large: stored [0-9]+ records" --config tolvad.toml --once
   fail "the small terminal's record is not stored once"
 expect 0 "large: stored 0 records" --config tolvad.toml --once
 
-# The service: SIGHUP reads the file of terminals again, SIGTERM ends it
-# with status 0.
+# The service: the events a terminal pushes stored as they come, SIGHUP
+# reads the file of terminals again, SIGTERM ends it with status 0.
 printf '[small]\ntcp = "127.0.0.1:%s"\nmachine = 2\n' "$small" >one.toml
-printf 'database = "sqlite:db/punches.sqlite"\nterminals = "one.toml"\ninterval = 1\n' >service.toml
+udp=$(python3 -c 'import socket; s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+printf 'database = "sqlite:db/punches.sqlite"\nterminals = "one.toml"\ninterval = 1\nevents_port = %s\n' \
+  "$udp" >service.toml
 "$tolvad" --config service.toml 2>service.err &
 service=$!
 wait_for() {  # wait_for PATTERN: until service.err holds it, 20 s at the most
@@ -117,6 +119,18 @@ wait_for() {  # wait_for PATTERN: until service.err holds it, 20 s at the most
   return 1
 }
 wait_for "small: stored 0 records" || true
+grep -q "capturing pushed events on UDP port $udp" service.err || fail "the service did not capture events"
+exec 6< <(exec "$sim" --tcp 127.0.0.1:0 --push-udp "127.0.0.1:$udp" --push-burst 5)
+pids+=($!)
+events=0
+for _ in $(seq 100); do
+  events=$(count 'SELECT count(*) FROM events')
+  [ "$events" -ge 5 ] && break
+  sleep 0.1
+done
+[ "$events" = 5 ] || fail "$events pushed events stored, not 5"
+[ "$(count 'SELECT count(*) FROM events WHERE length(payload) > 0')" = 5 ] ||
+  fail "pushed events stored without their text"
 printf '[large]\ntcp = "127.0.0.1:%s"\nmachine = 1\n' "$large" >>one.toml
 kill -HUP "$service"
 wait_for "reloaded 2 terminals" || true

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "collect/collect_pass.h"
+#include "events/event_capture.h"
 
 namespace tolvad {
 namespace {
@@ -64,6 +65,12 @@ bool RunOnce(const tolva_collect::ServiceConfig& config, Signals& signals) {
 int RunService(const tolva_collect::ServiceConfig& config, Signals& signals) {
   const auto store = OpenStore(config);
   auto terminals = tolva_terminals::ReadTerminals(config.terminals);
+  std::unique_ptr<tolva_collect::EventCapture> events;
+  if (config.events_port != 0) {
+    events = std::make_unique<tolva_collect::EventCapture>(*store, config.events_port,
+                                                           config.events_sender);
+    std::cerr << "tolvad: capturing pushed events on UDP port " << config.events_port << "\n";
+  }
   std::cerr << "tolvad: " << config.collector << " collecting " << terminals.size()
             << " terminals into " << config.database << " every " << config.interval.count()
             << " s\n";
@@ -101,6 +108,7 @@ int RunService(const tolva_collect::ServiceConfig& config, Signals& signals) {
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
   }
+  events.reset();  // what it still holds is stored
   ReleaseLeases(*store, terminals);
   std::cerr << "tolvad: stopped\n";
   return 0;
