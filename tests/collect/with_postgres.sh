@@ -34,8 +34,9 @@ cleanup() {
   rm -rf "$folder"
 }
 trap cleanup EXIT
-"${owner[@]}" "$bin/initdb" -D "$folder/data" -U tolva -A trust --no-sync >"$folder/initdb.log" 2>&1 ||
-  { cat "$folder/initdb.log"; exit 1; }
+# From /, a folder the server's user may enter (a checkout under /root is not).
+(cd / && "${owner[@]}" "$bin/initdb" -D "$folder/data" -U tolva -A trust --no-sync) \
+  >"$folder/initdb.log" 2>&1 || { cat "$folder/initdb.log"; exit 1; }
 "$ctl" start || { cat "$folder/server.log"; exit 1; }
 "$bin/createdb" -h "$folder" -U tolva tolva
 export TOLVA_TEST_POSTGRES="postgresql:///tolva?host=$folder&user=tolva"
