@@ -15,13 +15,20 @@ cmake --build --preset linux --target bench -j "$jobs" >&2
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 for name in tvlink_bench logs_read_bench memory_bench threads_bench enroll_bench events_capture_bench \
-  xml_bench glyphlib_bench; do
+  xml_bench glyphlib_bench collector_bench; do
   echo "== $name" >&2
   # Resident bytes are counted once: a second run in the same process finds
   # the memory the first one gave back still mapped, and counts it as none.
   runs=$repetitions
   [ "$name" = memory_bench ] && runs=1
-  "build/linux/bin/$name" --benchmark_repetitions="$runs" \
+  # The collector's runs are long and hold their own database: once, beside
+  # a PostgreSQL cluster of their own.
+  beside=()
+  if [ "$name" = collector_bench ]; then
+    runs=1
+    beside=(tests/collect/with_postgres.sh)
+  fi
+  "${beside[@]}" "build/linux/bin/$name" --benchmark_repetitions="$runs" \
     --benchmark_report_aggregates_only=true \
     --benchmark_out="$out/$name.json" --benchmark_out_format=json >&2
 done
@@ -66,6 +73,16 @@ after = get("BM_TerminalsAfterALargeRead/iterations:1",
             "resident_bytes_per_terminal_beyond_records")
 line("resident per terminal after a 7.2 MB read, beyond its records",
      None if after is None else after / 1024, " KiB")
+line("records stored into SQLite a second (the collector)",
+     get("BM_StoreIntoSqlite/iterations:1/real_time", "records_per_s"))
+line("  ... the same rows by libsqlite3 directly",
+     get("BM_StoreIntoSqlite/iterations:1/real_time", "raw_per_s"))
+line("records stored into PostgreSQL a second (the collector)",
+     get("BM_StoreIntoPostgres/iterations:1/real_time", "records_per_s"))
+line("  ... the same rows by libpq's COPY directly",
+     get("BM_StoreIntoPostgres/iterations:1/real_time", "raw_per_s"))
+line("a pass over 1,000 terminals of 1,000 records / the reads alone",
+     get("BM_PassVsReads/iterations:1/real_time", "ratio"), "x")
 for bench, what in (("BM_SmallLogReadWithGetsFrom", "small log reads with gets"),
                     ("BM_DeviceTimeFrom", "_GetDeviceTime")):
     one = get(f"{bench}/real_time/threads:1", "items_per_second")

@@ -171,6 +171,11 @@ std::vector<TerminalOutcome> CollectPass(Store& store, const Terminals& terminal
   for (size_t i = 0; i < terminals.size(); ++i) {
     if (outcomes[i].terminal.empty()) outcomes[i] = {terminals[i].first, false, 0, "stopped"};
   }
+  try {
+    store.FlushRuns();
+  } catch (const std::exception&) {
+    // The database went: the runs are written with its next commit.
+  }
   return outcomes;
 }
 

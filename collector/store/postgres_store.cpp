@@ -59,12 +59,17 @@ class PostgresStore final : public Store {
       throw;
     }
   }
-  ~PostgresStore() override { PQfinish(conn_); }
+  ~PostgresStore() override {
+    try {
+      FlushRunsLocked();
+    } catch (...) {  // the runs of a store whose database went go with it
+    }
+    PQfinish(conn_);
+  }
 
   LogCursor Cursor(const std::string& terminal, LogKind kind) override {
     const std::lock_guard lock(mutex_);
     Reconnect();
-    AddTerminal(terminal);
     LogCursor cursor;
     const Result epoch = Query(
         std::string("SELECT ") + EpochColumn(kind) + " FROM terminals WHERE name = $1", {terminal});
@@ -123,7 +128,9 @@ class PostgresStore final : public Store {
       Query(std::string("UPDATE terminals SET ") + EpochColumn(kind) + " = $1 WHERE name = $2",
             {std::to_string(epoch), terminal});
       if (!records.empty()) CopyIn(terminal, kind, epoch, first_position, records);
+      WriteRuns();
       Execute("COMMIT");
+      pending_runs_.clear();
     } catch (...) {
       PQclear(PQexec(conn_, "ROLLBACK"));
       throw;
@@ -132,12 +139,13 @@ class PostgresStore final : public Store {
 
   void RecordRun(const CollectionRun& run) override {
     const std::lock_guard lock(mutex_);
-    Reconnect();
-    Query(
-        "INSERT INTO collection_runs (terminal, log, started, ended, records, outcome, cause, "
-        "holder) VALUES ($1, $2, $3, $4, $5, $6, $7, $8)",
-        {run.terminal, run.log, run.started, run.ended, std::to_string(run.records), run.outcome,
-         run.cause, holder_});
+    pending_runs_.push_back(run);
+    if (pending_runs_.size() >= kMostPendingRuns) FlushRunsLocked();
+  }
+
+  void FlushRuns() override {
+    const std::lock_guard lock(mutex_);
+    FlushRunsLocked();
   }
 
   void StoreEvents(const std::vector<PushedEvent>& events) override {
@@ -251,6 +259,7 @@ class PostgresStore final : public Store {
   std::vector<CollectionRun> Runs(size_t limit) override {
     const std::lock_guard lock(mutex_);
     Reconnect();
+    FlushRunsLocked();
     const Result rows = Query(
         "SELECT terminal, log, to_char(started, 'YYYY-MM-DD HH24:MI:SS.MS'), "
         "to_char(ended, 'YYYY-MM-DD HH24:MI:SS.MS'), records, outcome, cause, holder "
@@ -298,6 +307,33 @@ class PostgresStore final : public Store {
     const ExecStatusType status = PQresultStatus(result.get());
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) throw StoreError(Words());
     return result;
+  }
+
+  static constexpr size_t kMostPendingRuns = 256;
+
+  // The kept runs, inside the caller's transaction; kept until it commits.
+  void WriteRuns() {
+    for (const CollectionRun& run : pending_runs_) {
+      Query(
+          "INSERT INTO collection_runs (terminal, log, started, ended, records, outcome, cause, "
+          "holder) VALUES ($1, $2, $3, $4, $5, $6, $7, $8)",
+          {run.terminal, run.log, run.started, run.ended, std::to_string(run.records), run.outcome,
+           run.cause, holder_});
+    }
+  }
+
+  void FlushRunsLocked() {
+    if (pending_runs_.empty()) return;
+    Reconnect();
+    Execute("BEGIN");
+    try {
+      WriteRuns();
+      Execute("COMMIT");
+      pending_runs_.clear();
+    } catch (...) {
+      PQclear(PQexec(conn_, "ROLLBACK"));
+      throw;
+    }
   }
 
   void AddTerminal(const std::string& terminal) {
@@ -380,6 +416,7 @@ class PostgresStore final : public Store {
   }
 
   PGconn* conn_;
+  std::vector<CollectionRun> pending_runs_;
   std::string holder_;  // UseLeases; empty: no leases
   std::chrono::seconds period_{30};
   std::mutex mutex_;

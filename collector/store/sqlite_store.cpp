@@ -92,11 +92,16 @@ class SqliteStore final : public Store {
       throw;
     }
   }
-  ~SqliteStore() override { sqlite3_close(db_); }
+  ~SqliteStore() override {
+    try {
+      FlushRunsLocked();
+    } catch (...) {  // the runs of a store that failed go with it
+    }
+    sqlite3_close(db_);
+  }
 
   LogCursor Cursor(const std::string& terminal, LogKind kind) override {
     const std::lock_guard lock(mutex_);
-    AddTerminal(terminal);
     LogCursor cursor;
     Statement epoch(db_,
                     std::string("SELECT ") + EpochColumn(kind) + " FROM terminals WHERE name = ?");
@@ -159,7 +164,9 @@ class SqliteStore final : public Store {
         }
         insert.Run();
       }
+      WriteRuns();
       Execute("COMMIT");
+      pending_runs_.clear();
     } catch (...) {
       sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
       throw;
@@ -168,11 +175,13 @@ class SqliteStore final : public Store {
 
   void RecordRun(const CollectionRun& run) override {
     const std::lock_guard lock(mutex_);
-    Statement insert(db_,
-                     "INSERT INTO collection_runs (terminal, log, started, ended, records, "
-                     "outcome, cause, holder) VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
-    insert.Bind(1, run.terminal).Bind(2, run.log).Bind(3, run.started).Bind(4, run.ended);
-    insert.Bind(5, run.records).Bind(6, run.outcome).Bind(7, run.cause).Bind(8, holder_).Run();
+    pending_runs_.push_back(run);
+    if (pending_runs_.size() >= kMostPendingRuns) FlushRunsLocked();
+  }
+
+  void FlushRuns() override {
+    const std::lock_guard lock(mutex_);
+    FlushRunsLocked();
   }
 
   void StoreEvents(const std::vector<PushedEvent>& events) override {
@@ -232,6 +241,7 @@ class SqliteStore final : public Store {
 
   std::vector<CollectionRun> Runs(size_t limit) override {
     const std::lock_guard lock(mutex_);
+    FlushRunsLocked();
     Statement select(db_,
                      "SELECT terminal, log, started, ended, records, outcome, cause, holder "
                      "FROM collection_runs ORDER BY id DESC LIMIT ?");
@@ -255,6 +265,33 @@ class SqliteStore final : public Store {
       const std::string words = error != nullptr ? error : sqlite3_errmsg(db_);
       sqlite3_free(error);
       throw StoreError("SQLite: " + words);
+    }
+  }
+
+  static constexpr size_t kMostPendingRuns = 256;
+
+  // The kept runs, inside the caller's transaction; kept until it commits.
+  void WriteRuns() {
+    if (pending_runs_.empty()) return;
+    Statement insert(db_,
+                     "INSERT INTO collection_runs (terminal, log, started, ended, records, "
+                     "outcome, cause, holder) VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
+    for (const CollectionRun& run : pending_runs_) {
+      insert.Bind(1, run.terminal).Bind(2, run.log).Bind(3, run.started).Bind(4, run.ended);
+      insert.Bind(5, run.records).Bind(6, run.outcome).Bind(7, run.cause).Bind(8, holder_).Run();
+    }
+  }
+
+  void FlushRunsLocked() {
+    if (pending_runs_.empty()) return;
+    Execute("BEGIN IMMEDIATE");
+    try {
+      WriteRuns();
+      Execute("COMMIT");
+      pending_runs_.clear();
+    } catch (...) {
+      sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+      throw;
     }
   }
 
@@ -288,6 +325,7 @@ class SqliteStore final : public Store {
   }
 
   sqlite3* db_ = nullptr;
+  std::vector<CollectionRun> pending_runs_;
   std::string holder_;
   std::mutex mutex_;
 };

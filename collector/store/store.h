@@ -66,7 +66,7 @@ class Store {
  public:
   virtual ~Store() = default;
 
-  // The log's cursor; a terminal not seen before is added.
+  // The log's cursor (epoch 1, position 0 for a terminal not seen before).
   virtual LogCursor Cursor(const std::string& terminal, LogKind kind) = 0;
   // The record stored at that epoch and position, if any.
   virtual std::optional<LogRecord> RecordAt(const std::string& terminal, LogKind kind,
@@ -76,7 +76,11 @@ class Store {
   // its position is left as it is).
   virtual void Commit(const std::string& terminal, LogKind kind, int64_t epoch,
                       int64_t first_position, const std::vector<LogRecord>& records) = 0;
+  // Runs are kept and written with the next commit's transaction (or by
+  // FlushRuns, which the end of a pass calls, or when many are kept), so
+  // that a run costs the database no transaction of its own.
   virtual void RecordRun(const CollectionRun& run) = 0;
+  virtual void FlushRuns() = 0;
   // The events, in one transaction.
   virtual void StoreEvents(const std::vector<PushedEvent>& events) = 0;
 
