@@ -4,6 +4,7 @@
 #include <tolva_terminals.h>
 
 #include <atomic>
+#include <chrono>
 #include <iostream>
 
 #include "collect/collect_pass.h"
@@ -65,12 +66,26 @@ TOLVACTL_COMMAND(sync) {
     } catch (const tolva_collect::StoreError& error) {
       throw tolvactl::Failure(error.what());
     }
+    // A collector of its own among tolvad's: it leaves the terminals other
+    // collectors hold to them, and gives up its leases when it is done.
+    store->UseLeases(tolva_collect::DefaultCollectorName(), std::chrono::seconds(60));
     const std::atomic<bool> stop{false};
     const auto outcomes =
         tolva_collect::CollectPass(*store, terminals, LogsOf(options.logs), 4, stop);
+    for (const auto& entry : terminals) {
+      try {
+        store->ReleaseLease(entry.first);
+      } catch (const std::exception&) {
+        break;  // the database went: the leases run out by themselves
+      }
+    }
     std::string not_collected;
     nlohmann::ordered_json list = nlohmann::ordered_json::array();
     for (const auto& outcome : outcomes) {
+      if (outcome.leased_elsewhere) {
+        if (!globals.json) std::cout << outcome.terminal << ": collected by another collector\n";
+        continue;
+      }
       if (!outcome.collected) {
         not_collected +=
             (not_collected.empty() ? "" : "; ") + outcome.terminal + ": " + outcome.cause;
