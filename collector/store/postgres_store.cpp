@@ -111,8 +111,7 @@ class PostgresStore final : public Store {
                          " values for the " + table.name + " log");
       }
     }
-    Execute("BEGIN");
-    try {
+    InTransaction([&] {
       AddTerminal(terminal);
       if (!holder_.empty()) {
         // The lease, locked until the commit: a collector whose lease ran
@@ -129,12 +128,8 @@ class PostgresStore final : public Store {
             {std::to_string(epoch), terminal});
       if (!records.empty()) CopyIn(terminal, kind, epoch, first_position, records);
       WriteRuns();
-      Execute("COMMIT");
-      pending_runs_.clear();
-    } catch (...) {
-      PQclear(PQexec(conn_, "ROLLBACK"));
-      throw;
-    }
+    });
+    pending_runs_.clear();
   }
 
   void RecordRun(const CollectionRun& run) override {
@@ -151,8 +146,7 @@ class PostgresStore final : public Store {
   void StoreEvents(const std::vector<PushedEvent>& events) override {
     const std::lock_guard lock(mutex_);
     Reconnect();
-    Execute("BEGIN");
-    try {
+    InTransaction([&] {
       for (const PushedEvent& event : events) {
         // The payload as bytes: a terminal's text need not be UTF-8.
         const char* values[] = {event.received.c_str(), event.payload.data()};
@@ -163,11 +157,7 @@ class PostgresStore final : public Store {
                                            2, nullptr, values, lengths, formats, 0));
         if (PQresultStatus(inserted.get()) != PGRES_COMMAND_OK) throw StoreError(Words());
       }
-      Execute("COMMIT");
-    } catch (...) {
-      PQclear(PQexec(conn_, "ROLLBACK"));
-      throw;
-    }
+    });
   }
 
   void UseLeases(const std::string& holder, std::chrono::seconds period) override {
@@ -181,8 +171,8 @@ class PostgresStore final : public Store {
     Reconnect();
     if (holder_.empty()) return true;
     AddTerminal(terminal);
-    Execute("BEGIN");
-    try {
+    bool taken = false;
+    InTransaction([&] {
       // A lease another collector is taking or renewing right now is
       // skipped, not waited for.
       const Result lease = Query(
@@ -190,7 +180,6 @@ class PostgresStore final : public Store {
           "FOR UPDATE SKIP LOCKED",
           {terminal, holder_});
       const std::string seconds = std::to_string(period_.count());
-      bool taken = false;
       if (lease.Rows() == 1) {
         if (lease.Text(0, 0) == "t") {
           Query(
@@ -208,12 +197,8 @@ class PostgresStore final : public Store {
             {terminal, holder_, seconds});
         taken = std::string(PQcmdTuples(inserted.get())) == "1";
       }
-      Execute("COMMIT");
-      return taken;
-    } catch (...) {
-      PQclear(PQexec(conn_, "ROLLBACK"));
-      throw;
-    }
+    });
+    return taken;
   }
 
   void ReleaseLease(const std::string& terminal) override {
@@ -309,6 +294,19 @@ class PostgresStore final : public Store {
     return result;
   }
 
+  // Runs body in one transaction, rolled back when it throws.
+  template <typename Body>
+  void InTransaction(Body body) {
+    Execute("BEGIN");
+    try {
+      body();
+      Execute("COMMIT");
+    } catch (...) {
+      PQclear(PQexec(conn_, "ROLLBACK"));
+      throw;
+    }
+  }
+
   static constexpr size_t kMostPendingRuns = 256;
 
   // The kept runs, inside the caller's transaction; kept until it commits.
@@ -325,15 +323,8 @@ class PostgresStore final : public Store {
   void FlushRunsLocked() {
     if (pending_runs_.empty()) return;
     Reconnect();
-    Execute("BEGIN");
-    try {
-      WriteRuns();
-      Execute("COMMIT");
-      pending_runs_.clear();
-    } catch (...) {
-      PQclear(PQexec(conn_, "ROLLBACK"));
-      throw;
-    }
+    InTransaction([&] { WriteRuns(); });
+    pending_runs_.clear();
   }
 
   void AddTerminal(const std::string& terminal) {
@@ -397,8 +388,7 @@ class PostgresStore final : public Store {
                        ", newer than this program's " + std::to_string(migrations.size()));
     }
     for (size_t next = static_cast<size_t>(version); next < migrations.size(); ++next) {
-      Execute("BEGIN");
-      try {
+      InTransaction([&] {
         // Several collectors starting at once: one migrates, the others wait.
         Execute("LOCK TABLE schema_migrations IN EXCLUSIVE MODE");
         const Result done =
@@ -407,11 +397,7 @@ class PostgresStore final : public Store {
           Execute(std::string(migrations[next]).c_str());
           Query("INSERT INTO schema_migrations (version) VALUES ($1)", {std::to_string(next + 1)});
         }
-        Execute("COMMIT");
-      } catch (...) {
-        PQclear(PQexec(conn_, "ROLLBACK"));
-        throw;
-      }
+      });
     }
   }
 

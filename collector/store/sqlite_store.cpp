@@ -137,8 +137,7 @@ class SqliteStore final : public Store {
               const std::vector<LogRecord>& records) override {
     const std::lock_guard lock(mutex_);
     const LogTable& table = TableOf(kind);
-    Execute("BEGIN IMMEDIATE");
-    try {
+    InTransaction([&] {
       AddTerminal(terminal);
       Statement set_epoch(
           db_, std::string("UPDATE terminals SET ") + EpochColumn(kind) + " = ? WHERE name = ?");
@@ -165,12 +164,8 @@ class SqliteStore final : public Store {
         insert.Run();
       }
       WriteRuns();
-      Execute("COMMIT");
-      pending_runs_.clear();
-    } catch (...) {
-      sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-      throw;
-    }
+    });
+    pending_runs_.clear();
   }
 
   void RecordRun(const CollectionRun& run) override {
@@ -186,17 +181,12 @@ class SqliteStore final : public Store {
 
   void StoreEvents(const std::vector<PushedEvent>& events) override {
     const std::lock_guard lock(mutex_);
-    Execute("BEGIN IMMEDIATE");
-    try {
+    InTransaction([&] {
       Statement insert(db_, "INSERT INTO events (received, payload) VALUES (?, ?)");
       for (const PushedEvent& event : events) {
         insert.Bind(1, event.received).Bind(2, event.payload).Run();
       }
-      Execute("COMMIT");
-    } catch (...) {
-      sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-      throw;
-    }
+    });
   }
 
   // One collector has the file to itself.
@@ -268,6 +258,19 @@ class SqliteStore final : public Store {
     }
   }
 
+  // Runs body in one transaction, rolled back when it throws.
+  template <typename Body>
+  void InTransaction(Body body) {
+    Execute("BEGIN IMMEDIATE");
+    try {
+      body();
+      Execute("COMMIT");
+    } catch (...) {
+      sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+      throw;
+    }
+  }
+
   static constexpr size_t kMostPendingRuns = 256;
 
   // The kept runs, inside the caller's transaction; kept until it commits.
@@ -284,15 +287,8 @@ class SqliteStore final : public Store {
 
   void FlushRunsLocked() {
     if (pending_runs_.empty()) return;
-    Execute("BEGIN IMMEDIATE");
-    try {
-      WriteRuns();
-      Execute("COMMIT");
-      pending_runs_.clear();
-    } catch (...) {
-      sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-      throw;
-    }
+    InTransaction([&] { WriteRuns(); });
+    pending_runs_.clear();
   }
 
   void AddTerminal(const std::string& terminal) {
@@ -312,15 +308,10 @@ class SqliteStore final : public Store {
                        ", newer than this program's " + std::to_string(migrations.size()));
     }
     for (size_t next = static_cast<size_t>(at); next < migrations.size(); ++next) {
-      Execute("BEGIN IMMEDIATE");
-      try {
+      InTransaction([&] {
         Execute(std::string(migrations[next]).c_str());
         Execute(("PRAGMA user_version = " + std::to_string(next + 1)).c_str());
-        Execute("COMMIT");
-      } catch (...) {
-        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-        throw;
-      }
+      });
     }
   }
 

@@ -209,8 +209,9 @@ TEST_P(CollectTest, TheDatabaseGoneMidPass) {
   for (int i = 0; i < 300 && store_->Cursor("t1", LogKind::General).position == 0; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
-  ASSERT_TRUE(test_stores_.Control("stop"));
-  pass.join();
+  const bool stopped = test_stores_.Control("stop");
+  pass.join();  // before any ASSERT can leave the test with the thread running
+  ASSERT_TRUE(stopped);
   ASSERT_TRUE(test_stores_.Control("start"));
   ASSERT_EQ(outcomes.size(), 1u);
   EXPECT_FALSE(outcomes[0].collected) << "the pass went on without its database";

@@ -9,6 +9,7 @@
 # rounds' faults come from a seed printed first, so that a failing run can
 # be repeated (FAULT_SEED).
 set -euo pipefail
+source "$(dirname "$0")/cases.sh"
 tolvad=$1 tolvactl=$2 sim=$3 kind=${4:-sqlite}
 work=$(mktemp -d)
 pids=()
@@ -17,11 +18,6 @@ cd "$work"
 seed=${FAULT_SEED:-$((RANDOM * 32768 + RANDOM))}
 echo "fault seed $seed"
 RANDOM=$seed
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
 if [ "$kind" = postgres ]; then
   : "${TOLVA_TEST_POSTGRES:?run by with_postgres.sh}"
   database=$TOLVA_TEST_POSTGRES
@@ -117,8 +113,4 @@ for i in 1 2 3; do
     fail "t$i: the database is not the terminal's log: $(diff <(head -n "$n" "log$i.csv") "db$i.csv" | head -3)"
 done
 
-if [ "$failures" -ne 0 ]; then
-  echo "$failures cases failed"
-  exit 1
-fi
-echo "all cases passed"
+finish

@@ -5,17 +5,13 @@
 # two lease periods; every record is stored once, and no two collectors
 # ever ran one terminal at the same time, as the database's own runs tell.
 set -euo pipefail
+source "$(dirname "$0")/cases.sh"
 tolvad=$1 sim=$2
 : "${TOLVA_TEST_POSTGRES:?run by with_postgres.sh}"
 work=$(mktemp -d)
 pids=()
 trap 'kill "${pids[@]}" 2>/dev/null || true; rm -rf "$work"' EXIT
 cd "$work"
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
 sql() { psql "$TOLVA_TEST_POSTGRES" -X -q -t -A -c "$1"; }
 terminals=60 records=3000 lease=4
 
@@ -104,7 +100,5 @@ missing=$(sql "SELECT count(*) FROM generate_series(1, $terminals) AS i WHERE NO
 
 if [ "$failures" -ne 0 ]; then
   for name in a b c; do sed "s/^/  $name: /" "$name.err" | tail -5; done
-  echo "$failures cases failed"
-  exit 1
 fi
-echo "all cases passed"
+finish

@@ -5,16 +5,12 @@
 # record in the database exactly once. Each terminal is waited for by its
 # ready line.
 set -euo pipefail
+source "$(dirname "$0")/cases.sh"
 tolvad=$1 sim=$2
 work=$(mktemp -d)
 pids=()
 trap 'kill "${pids[@]}" 2>/dev/null || true; rm -rf "$work"' EXIT
 cd "$work"
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
 # expect STATUS PATTERN ARGS...: tolvad's status, and its output matching.
 expect() {
   local status=$1 pattern=$2 got=0
@@ -146,8 +142,4 @@ expect 1 "gone: not collected: the link to 127.0.0.1:1 did not open" --config to
 [ "$(count 'SELECT count(*) FROM collection_runs WHERE terminal = "gone" AND outcome = "failed"')" = 2 ] ||
   fail "the unreachable terminal's runs are not recorded"
 
-if [ "$failures" -ne 0 ]; then
-  echo "$failures cases failed"
-  exit 1
-fi
-echo "all cases passed"
+finish
