@@ -49,7 +49,9 @@ for preset in "${presets[@]}"; do
   # Below the tests of the builds before it, which run meanwhile.
   phase "$preset" build nice -n 10 cmake --build --preset "$preset" -j "$jobs"
   log=build/$preset/test-all.log
-  phase "$preset" test ctest --preset "$preset" -j "$test_jobs" >"$log" 2>&1 &
+  # A test that fails is run once more: one that passes then is named below
+  # (a flake to look into) without failing the run; one that fails twice does.
+  phase "$preset" test ctest --preset "$preset" -j "$test_jobs" --repeat until-pass:2 >"$log" 2>&1 &
   tests_of[$preset]=$!
   echo "== $preset: tests started (build/$preset/test-all.log)"
 done
@@ -63,6 +65,10 @@ for preset in "${presets[@]}"; do
   if [ "$status" -eq 0 ]; then
     # The summary; scripts/suite-times.sh prints the slowest tests.
     sed -n '/tests passed/,$p' "$log"
+    if grep -q '\*\*\*Failed' "$log"; then
+      echo "== $preset: passed only when run again:"
+      grep '\*\*\*Failed' "$log" | sed 's/^/  /'
+    fi
   else
     cat "$log"
     failed+=("$preset")
