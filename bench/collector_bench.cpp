@@ -12,15 +12,23 @@
 //                          with nothing stored: ratio; and the resident
 //                          bytes the collection added once the terminals sit
 //                          idle (idle_resident_bytes)
+//   BM_PassVsReadsPostgres the same pass into PostgreSQL
+//   BM_TolvadResident      tolvad's own resident bytes, collecting the N
+//                          terminals every second, once they sit idle
 // N is 1,000 (20 in the short form CI runs).
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <libpq-fe.h>
+#include <signal.h>
 #include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -173,23 +181,35 @@ void BM_StoreIntoPostgres(benchmark::State& state) {
 }
 BENCHMARK(BM_StoreIntoPostgres)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
-void BM_PassVsReads(benchmark::State& state) {
-  const int n = Terminals();
-  const std::string state_file = bench::LogStateFile(1000);
-  // Simulators of 100 terminals each, so that no process holds too many.
+// One pass over the fleet into the store `open` gives, beside the same
+// reads with nothing stored.
+// Simulators of 100 terminals each (so that no process holds too many), n
+// terminals in all, each with 1,000 records in its general log.
+struct Fleet {
   std::vector<std::unique_ptr<tolvasim::SimProcess>> sims;
-  tolva_collect::Terminals fleet;
+  tolva_collect::Terminals terminals;
+};
+Fleet LaunchFleet(int n) {
+  const std::string state_file = bench::LogStateFile(1000);
+  Fleet fleet;
   for (int first = 0; first < n; first += 100) {
     std::vector<std::string> terminals(static_cast<size_t>(std::min(100, n - first)),
                                        "--type 3 --version 0x312 --state " + state_file);
-    sims.push_back(bench::LaunchTerminals(terminals));
-    for (const auto& ready : sims.back()->Ready()) {
+    fleet.sims.push_back(bench::LaunchTerminals(terminals));
+    for (const auto& ready : fleet.sims.back()->Ready()) {
       tolva_terminals::NamedTerminal terminal;
       terminal.tcp = "127.0.0.1:" + std::to_string(ready.port);
-      terminal.machine = static_cast<int32_t>(fleet.size() + 1);
-      fleet.emplace_back("t" + std::to_string(fleet.size() + 1), terminal);
+      terminal.machine = static_cast<int32_t>(fleet.terminals.size() + 1);
+      fleet.terminals.emplace_back("t" + std::to_string(fleet.terminals.size() + 1), terminal);
     }
   }
+  return fleet;
+}
+
+template <typename OpenFresh>
+void PassVsReads(benchmark::State& state, OpenFresh open) {
+  const Fleet launched = LaunchFleet(Terminals());
+  const tolva_collect::Terminals& fleet = launched.terminals;
   const std::atomic<bool> stop{false};
   for (auto _ : state) {
     // The same reads with nothing stored: each terminal connected, its log
@@ -210,8 +230,7 @@ void BM_PassVsReads(benchmark::State& state) {
     for (std::thread& reader : readers) reader.join();
     const double reads = Seconds(Clock::now() - reads_start);
 
-    const auto folder = Scratch("pass");
-    const auto store = tolva_collect::OpenStore("sqlite:" + (folder / "pass.sqlite").string());
+    const auto store = open();
     const auto pass_start = Clock::now();
     const auto outcomes = tolva_collect::CollectPass(*store, fleet, {LogKind::General}, 4, stop);
     const double pass = Seconds(Clock::now() - pass_start);
@@ -226,10 +245,93 @@ void BM_PassVsReads(benchmark::State& state) {
     state.counters["pass_s"] = pass;
     state.counters["reads_s"] = reads;
     state.counters["ratio"] = pass / reads;
-    std::filesystem::remove_all(folder);
   }
 }
+
+void BM_PassVsReads(benchmark::State& state) {
+  const auto folder = Scratch("pass");
+  PassVsReads(state, [&] {
+    std::filesystem::remove_all(folder);
+    return tolva_collect::OpenStore("sqlite:" + (folder / "pass.sqlite").string());
+  });
+  std::filesystem::remove_all(folder);
+}
 BENCHMARK(BM_PassVsReads)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+void BM_PassVsReadsPostgres(benchmark::State& state) {
+  const char* url = std::getenv("TOLVA_TEST_POSTGRES");
+  if (url == nullptr) {
+    state.SkipWithError("no PostgreSQL: run under tests/collect/with_postgres.sh");
+    return;
+  }
+  PassVsReads(state, [&] {
+    PGconn* conn = PQconnectdb(url);
+    PQclear(PQexec(conn, "DROP SCHEMA public CASCADE; CREATE SCHEMA public"));
+    PQfinish(conn);
+    return tolva_collect::OpenStore(url);
+  });
+}
+BENCHMARK(BM_PassVsReadsPostgres)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+// tolvad itself, as a service collecting the fleet every second into
+// SQLite: its resident bytes once it has stored every record and gone
+// through two more passes with nothing new (tolvad_resident_bytes).
+void BM_TolvadResident(benchmark::State& state) {
+  const Fleet fleet = LaunchFleet(Terminals());
+  const auto folder = Scratch("tolvad");
+  for (auto _ : state) {
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    {
+      std::ofstream terminals(folder / "terminals.toml");
+      for (const auto& [name, terminal] : fleet.terminals) {
+        terminals << "[" << name << "]\ntcp = \"" << *terminal.tcp
+                  << "\"\nmachine = " << *terminal.machine << "\n";
+      }
+      std::ofstream(folder / "tolvad.toml")
+          << "database = \"sqlite:" << (folder / "punches.sqlite").string()
+          << "\"\nterminals = \"terminals.toml\"\ninterval = 1\n";
+    }
+    const std::string tolvad =
+        (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "tolvad").string();
+    const std::string config = (folder / "tolvad.toml").string();
+    const pid_t pid = fork();
+    if (pid == 0) {
+      const int null = open("/dev/null", O_WRONLY);
+      dup2(null, 2);
+      execl(tolvad.c_str(), tolvad.c_str(), "--config", config.c_str(), nullptr);
+      _exit(127);
+    }
+    // Three passes' runs: the first stores everything, two find nothing new.
+    const auto wanted = static_cast<int64_t>(3 * fleet.terminals.size());
+    int64_t runs = 0;
+    const std::string database = (folder / "punches.sqlite").string();
+    for (int i = 0; i < 6000 && runs < wanted; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      sqlite3* db = nullptr;
+      if (sqlite3_open_v2(database.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* count = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT count(*) FROM collection_runs", -1, &count, nullptr) ==
+                SQLITE_OK &&
+            sqlite3_step(count) == SQLITE_ROW) {
+          runs = sqlite3_column_int64(count, 0);
+        }
+        sqlite3_finalize(count);
+      }
+      sqlite3_close(db);
+    }
+    std::ifstream statm("/proc/" + std::to_string(pid) + "/statm");
+    long size = 0, resident = 0;
+    statm >> size >> resident;
+    kill(pid, SIGTERM);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (runs < wanted) state.SkipWithError("tolvad did not make three passes in 300 s");
+    state.counters["tolvad_resident_bytes"] = static_cast<double>(resident * sysconf(_SC_PAGESIZE));
+  }
+  std::filesystem::remove_all(folder);
+}
+BENCHMARK(BM_TolvadResident)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 }  // namespace
 

@@ -5,7 +5,8 @@
 // leaves the store as it was after the last commit, and the next pass
 // carries on from there. A log cleared on the terminal (fewer records than
 // the cursor, or another record at the cursor's position) starts a new
-// epoch. The terminals' own read marks are left alone.
+// epoch. The terminals' own read marks are left alone unless asked, and
+// then moved only once the records are stored.
 #pragma once
 
 #include <tolva_terminals.h>
@@ -34,18 +35,18 @@ struct TerminalOutcome {
 // collectors are told apart to the millisecond.
 std::string UtcNow();
 
-// Collects one log of a connected machine; the records stored. Throws
-// CollectError or StoreError; what was committed before stays.
-int64_t CollectLog(Store& store, const std::string& terminal, int32_t machine, LogKind kind,
-                   const std::atomic<bool>& stop);
-
 // Connects each terminal (under its machine number from the file of
 // terminals, else 1) and collects its logs, `concurrency` terminals at a
 // time, those that share a machine number one after the other; every log's
-// run goes to collection_runs. A set `stop` ends the pass after the batches
-// being committed.
+// run goes to collection_runs. The terminals' batches are committed in
+// groups (GroupCommit); the pass returns once every one is committed or
+// failed. A set `stop` ends the pass after the reads under way, whose
+// records are committed first. With `move_read_marks` each log's read marks
+// on the terminal are moved past its records once they are stored (a
+// failure to move them fails the log's run, and the next pass tries again).
 std::vector<TerminalOutcome> CollectPass(Store& store, const Terminals& terminals,
                                          const std::vector<LogKind>& logs, int concurrency,
-                                         const std::atomic<bool>& stop);
+                                         const std::atomic<bool>& stop,
+                                         bool move_read_marks = false);
 
 }  // namespace tolva_collect

@@ -111,6 +111,19 @@ ServiceConfig ReadServiceConfig(const std::filesystem::path& file) {
         throw ConfigError(Where(file, value) + ": events_sender takes a dotted IPv4 address");
       }
       config.events_sender = a << 24 | b << 16 | c << 8 | d;
+    } else if (name == "groups") {
+      const std::string takes = Where(file, value) + ": groups takes a list of non-empty texts";
+      const toml::array* list = value.as_array();
+      if (list == nullptr) throw ConfigError(takes);
+      for (const toml::node& item : *list) {
+        const std::optional<std::string> group = item.value_exact<std::string>();
+        if (!group || group->empty()) throw ConfigError(takes);
+        config.groups.push_back(*group);
+      }
+    } else if (name == "move_read_marks") {
+      const std::optional<bool> move = value.value_exact<bool>();
+      if (!move) throw ConfigError(Where(file, value) + ": move_read_marks takes true or false");
+      config.move_read_marks = *move;
     } else if (name == "concurrency") {
       config.concurrency = static_cast<int>(WholeNumber(file, value, "concurrency", 1, 256));
     } else if (name == "logs") {
@@ -127,7 +140,7 @@ ServiceConfig ReadServiceConfig(const std::filesystem::path& file) {
     } else {
       throw ConfigError(Where(file, value) + ": unknown key '" + name +
                         "' (known: database, terminals, interval, logs, concurrency, collector, "
-                        "lease, events_port, events_sender)");
+                        "lease, events_port, events_sender, groups, move_read_marks)");
     }
   }
   if (config.collector.empty()) config.collector = DefaultCollectorName();
@@ -141,6 +154,13 @@ ServiceConfig ReadServiceConfig(const std::filesystem::path& file) {
     throw ConfigError(file.string() + ": database takes sqlite:PATH or postgresql://...");
   }
   return config;
+}
+
+std::vector<std::pair<std::string, tolva_terminals::NamedTerminal>> ConfiguredTerminals(
+    const ServiceConfig& config) {
+  auto terminals = tolva_terminals::ReadTerminals(config.terminals);
+  if (config.groups.empty()) return terminals;
+  return tolva_terminals::InGroups(config.terminals, terminals, config.groups);
 }
 
 }  // namespace tolva_collect

@@ -9,15 +9,20 @@
 //   lease = 180                                # seconds a terminal's lease lasts
 //   events_port = 4370                         # pushed events into the database (UDP)
 //   events_sender = "192.168.1.20"             # from this address only
+//   groups = ["warehouse"]                     # only the terminals of these groups
+//   move_read_marks = false                    # mark the records read on the terminal
 //
 // Every key may be left out; relative paths are taken from the
 // configuration file's folder.
 #pragma once
 
+#include <tolva_terminals.h>
+
 #include <chrono>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "store/log_record.h"
@@ -45,6 +50,12 @@ struct ServiceConfig {
   // order), 0 for any.
   uint16_t events_port = 0;
   uint32_t events_sender = 0;
+  // Only the terminals of these groups (the file of terminals' `groups`);
+  // empty: every terminal of the file.
+  std::vector<std::string> groups;
+  // The terminals' own read marks moved once a log's records are stored
+  // (for other programs that read "new" records); left alone by default.
+  bool move_read_marks = false;
 };
 
 // The collector's name when the configuration gives none: host:pid.
@@ -57,5 +68,11 @@ std::string DefaultDatabaseUrl();
 // The defaults, with what the file sets. Throws ConfigError naming the file,
 // the line and what the key takes.
 ServiceConfig ReadServiceConfig(const std::filesystem::path& file);
+
+// The terminals the configuration collects: those of its file of
+// terminals, in its groups when it names any. Throws
+// tolva_terminals::TerminalsError.
+std::vector<std::pair<std::string, tolva_terminals::NamedTerminal>> ConfiguredTerminals(
+    const ServiceConfig& config);
 
 }  // namespace tolva_collect

@@ -1,34 +1,17 @@
 #include "store/postgres_store.h"
 
-#include <libpq-fe.h>
-
+#include <map>
+#include <memory>
 #include <mutex>
+#include <set>
 #include <string>
-#include <utility>
 #include <vector>
 
+#include "store/pg_connection.h"
 #include "store/schema.h"
 
 namespace tolva_collect {
 namespace {
-
-// One result, cleared when it goes.
-class Result {
- public:
-  explicit Result(PGresult* result) : result_(result) {}
-  Result(Result&& other) noexcept : result_(std::exchange(other.result_, nullptr)) {}
-  ~Result() { PQclear(result_); }
-  Result(const Result&) = delete;
-  Result& operator=(const Result&) = delete;
-  Result& operator=(Result&&) = delete;
-  PGresult* get() const { return result_; }
-  int Rows() const { return PQntuples(result_); }
-  std::string Text(int row, int column) const { return PQgetvalue(result_, row, column); }
-  int64_t Integer(int row, int column) const { return std::stoll(Text(row, column)); }
-
- private:
-  PGresult* result_;
-};
 
 // A text of COPY's text format: backslash, tab and line ends escaped.
 std::string CopyText(const std::string& text) {
@@ -42,55 +25,46 @@ std::string CopyText(const std::string& text) {
 
 class PostgresStore final : public Store {
  public:
-  explicit PostgresStore(const std::string& conninfo) : conn_(PQconnectdb(conninfo.c_str())) {
-    if (conn_ == nullptr) throw StoreError("PostgreSQL: out of memory");
-    if (PQstatus(conn_) != CONNECTION_OK) {
-      const std::string words = PQerrorMessage(conn_);
-      PQfinish(conn_);
-      throw StoreError("cannot open the database: " + Trimmed(words));
-    }
-    // The server's notices (a temporary table already there) are not ours to print.
-    PQsetNoticeProcessor(
-        conn_, [](void*, const char*) {}, nullptr);
-    try {
-      Migrate();
-    } catch (...) {
-      PQfinish(conn_);  // no destructor runs for a constructor that throws
-      throw;
-    }
+  // The schema brought up to date first; then a second connection for
+  // cursors, records and leases, which so neither wait for a commit nor
+  // hold one up.
+  explicit PostgresStore(const std::string& conninfo) : writer_(conninfo) {
+    Migrate();
+    reader_ = std::make_unique<PgConnection>(conninfo);
   }
   ~PostgresStore() override {
     try {
       FlushRunsLocked();
     } catch (...) {  // the runs of a store whose database went go with it
     }
-    PQfinish(conn_);
   }
 
   LogCursor Cursor(const std::string& terminal, LogKind kind) override {
-    const std::lock_guard lock(mutex_);
-    Reconnect();
+    const std::lock_guard lock(reader_mutex_);
+    PgConnection& reader = Reader();
     LogCursor cursor;
-    const Result epoch = Query(
+    const PgResult epoch = reader.Query(
         std::string("SELECT ") + EpochColumn(kind) + " FROM terminals WHERE name = $1", {terminal});
     if (epoch.Rows() == 1) cursor.epoch = epoch.Integer(0, 0);
-    const Result last = Query(std::string("SELECT COALESCE(MAX(position), 0) FROM ") +
-                                  TableOf(kind).table + " WHERE terminal = $1 AND epoch = $2",
-                              {terminal, std::to_string(cursor.epoch)});
+    const PgResult last =
+        reader.Query(std::string("SELECT COALESCE(MAX(position), 0) FROM ") + TableOf(kind).table +
+                         " WHERE terminal = $1 AND epoch = $2",
+                     {terminal, std::to_string(cursor.epoch)});
     cursor.position = last.Integer(0, 0);
     return cursor;
   }
 
   std::optional<LogRecord> RecordAt(const std::string& terminal, LogKind kind, int64_t epoch,
                                     int64_t position) override {
-    const std::lock_guard lock(mutex_);
-    Reconnect();
+    const std::lock_guard lock(reader_mutex_);
+    PgConnection& reader = Reader();
     const LogTable& table = TableOf(kind);
     std::string sql = "SELECT raw_time";
     for (const char* column : table.columns) sql += std::string(", ") + column;
     sql += std::string(" FROM ") + table.table +
            " WHERE terminal = $1 AND epoch = $2 AND position = $3";
-    const Result row = Query(sql, {terminal, std::to_string(epoch), std::to_string(position)});
+    const PgResult row =
+        reader.Query(sql, {terminal, std::to_string(epoch), std::to_string(position)});
     if (row.Rows() == 0) return std::nullopt;
     LogRecord record;
     record.time = row.Text(0, 0);
@@ -100,36 +74,55 @@ class PostgresStore final : public Store {
     return record;
   }
 
-  void Commit(const std::string& terminal, LogKind kind, int64_t epoch, int64_t first_position,
-              const std::vector<LogRecord>& records) override {
-    const std::lock_guard lock(mutex_);
-    Reconnect();
-    const LogTable& table = TableOf(kind);
-    for (const LogRecord& record : records) {
-      if (record.values.size() != table.columns.size()) {
-        throw StoreError("a record with " + std::to_string(record.values.size()) +
-                         " values for the " + table.name + " log");
-      }
-    }
-    InTransaction([&] {
-      AddTerminal(terminal);
-      if (!holder_.empty()) {
-        // The lease, locked until the commit: a collector whose lease ran
-        // out (and another took it) stores nothing more.
-        const Result held = Query(
-            "SELECT 1 FROM leases WHERE terminal = $1 AND holder = $2 AND expires > now() "
-            "FOR UPDATE",
-            {terminal, holder_});
-        if (held.Rows() == 0) {
-          throw StoreError("the lease of " + terminal + " is no longer " + holder_ + "'s");
+  std::vector<std::string> CommitBatches(const std::vector<LogBatch>& batches) override {
+    for (const LogBatch& batch : batches) {
+      const LogTable& table = TableOf(batch.kind);
+      for (const LogRecord& record : batch.records) {
+        if (record.values.size() != table.columns.size()) {
+          throw StoreError("a record with " + std::to_string(record.values.size()) +
+                           " values for the " + table.name + " log");
         }
       }
-      Query(std::string("UPDATE terminals SET ") + EpochColumn(kind) + " = $1 WHERE name = $2",
-            {std::to_string(epoch), terminal});
-      if (!records.empty()) CopyIn(terminal, kind, epoch, first_position, records);
+    }
+    const std::lock_guard lock(mutex_);
+    writer_.Reconnect();
+    std::vector<std::string> refused(batches.size());
+    writer_.InTransaction([&] {
+      std::map<std::string, bool> held;  // by terminal: whether its lease is still ours
+      for (const LogBatch& batch : batches) {
+        if (held.count(batch.terminal) != 0) continue;
+        AddTerminal(writer_, batch.terminal);
+        // The lease, locked until the commit: a collector whose lease ran
+        // out (and another took it) stores nothing more.
+        held[batch.terminal] =
+            holder_.empty() ||
+            writer_.Query(
+                       "SELECT 1 FROM leases WHERE terminal = $1 AND holder = $2 AND expires > "
+                       "now() FOR UPDATE",
+                       {batch.terminal, holder_})
+                    .Rows() == 1;
+      }
+      std::vector<const LogBatch*> stored[2];
+      for (size_t i = 0; i < batches.size(); ++i) {
+        const LogBatch& batch = batches[i];
+        if (!held[batch.terminal]) {
+          refused[i] = "the lease of " + batch.terminal + " is no longer " + holder_ + "'s";
+          continue;
+        }
+        writer_.Query(std::string("UPDATE terminals SET ") + EpochColumn(batch.kind) +
+                          " = $1 WHERE name = $2",
+                      {std::to_string(batch.epoch), batch.terminal});
+        if (!batch.records.empty()) stored[static_cast<size_t>(batch.kind)].push_back(&batch);
+      }
+      for (const LogKind kind : {LogKind::General, LogKind::Super}) {
+        if (!stored[static_cast<size_t>(kind)].empty()) {
+          CopyIn(kind, stored[static_cast<size_t>(kind)]);
+        }
+      }
       WriteRuns();
     });
     pending_runs_.clear();
+    return refused;
   }
 
   void RecordRun(const CollectionRun& run) override {
@@ -145,72 +138,79 @@ class PostgresStore final : public Store {
 
   void StoreEvents(const std::vector<PushedEvent>& events) override {
     const std::lock_guard lock(mutex_);
-    Reconnect();
-    InTransaction([&] {
+    writer_.Reconnect();
+    writer_.InTransaction([&] {
       for (const PushedEvent& event : events) {
         // The payload as bytes: a terminal's text need not be UTF-8.
         const char* values[] = {event.received.c_str(), event.payload.data()};
         const int lengths[] = {0, static_cast<int>(event.payload.size())};
         const int formats[] = {0, 1};
-        const Result inserted(PQexecParams(conn_,
-                                           "INSERT INTO events (received, payload) VALUES ($1, $2)",
-                                           2, nullptr, values, lengths, formats, 0));
-        if (PQresultStatus(inserted.get()) != PGRES_COMMAND_OK) throw StoreError(Words());
+        const PgResult inserted(
+            PQexecParams(writer_.get(), "INSERT INTO events (received, payload) VALUES ($1, $2)", 2,
+                         nullptr, values, lengths, formats, 0));
+        if (PQresultStatus(inserted.get()) != PGRES_COMMAND_OK) throw StoreError(writer_.Words());
       }
     });
   }
 
   void UseLeases(const std::string& holder, std::chrono::seconds period) override {
     const std::lock_guard lock(mutex_);
+    const std::lock_guard reading(reader_mutex_);
     holder_ = holder;
     period_ = period;
   }
 
   bool TakeLease(const std::string& terminal) override {
-    const std::lock_guard lock(mutex_);
-    Reconnect();
+    const std::lock_guard lock(reader_mutex_);
+    PgConnection& reader = Reader();
     if (holder_.empty()) return true;
-    AddTerminal(terminal);
+    AddTerminal(reader, terminal);
     bool taken = false;
-    InTransaction([&] {
+    reader.InTransaction([&] {
       // A lease another collector is taking or renewing right now is
       // skipped, not waited for.
-      const Result lease = Query(
+      const PgResult lease = reader.Query(
           "SELECT holder = $2 OR expires <= now() FROM leases WHERE terminal = $1 "
           "FOR UPDATE SKIP LOCKED",
           {terminal, holder_});
       const std::string seconds = std::to_string(period_.count());
       if (lease.Rows() == 1) {
         if (lease.Text(0, 0) == "t") {
-          Query(
+          reader.Query(
               "UPDATE leases SET holder = $2, expires = now() + make_interval(secs => $3) "
               "WHERE terminal = $1",
               {terminal, holder_, seconds});
           taken = true;
         }
       } else {
-        // No lease yet, or one locked by another collector's transaction:
-        // the insert takes it only in the first case.
-        const Result inserted = Query(
+        // No lease yet, or one locked by another transaction: the insert
+        // takes it only in the first case. A lock of our own commit's (it
+        // holds its terminals' leases until it ends) leaves ours ours.
+        const PgResult inserted = reader.Query(
             "INSERT INTO leases (terminal, holder, expires) "
             "VALUES ($1, $2, now() + make_interval(secs => $3)) ON CONFLICT (terminal) DO NOTHING",
             {terminal, holder_, seconds});
-        taken = std::string(PQcmdTuples(inserted.get())) == "1";
+        taken = std::string(PQcmdTuples(inserted.get())) == "1" ||
+                reader.Query(
+                          "SELECT 1 FROM leases WHERE terminal = $1 AND holder = $2 AND "
+                          "expires > now()",
+                          {terminal, holder_})
+                        .Rows() == 1;
       }
     });
     return taken;
   }
 
   void ReleaseLease(const std::string& terminal) override {
-    const std::lock_guard lock(mutex_);
-    Reconnect();
+    const std::lock_guard lock(reader_mutex_);
+    PgConnection& reader = Reader();
     if (holder_.empty()) return;
-    Query("DELETE FROM leases WHERE terminal = $1 AND holder = $2", {terminal, holder_});
+    reader.Query("DELETE FROM leases WHERE terminal = $1 AND holder = $2", {terminal, holder_});
   }
 
   std::vector<StoredRecord> Records(const RecordQuery& query) override {
-    const std::lock_guard lock(mutex_);
-    Reconnect();
+    const std::lock_guard lock(reader_mutex_);
+    PgConnection& reader = Reader();
     const LogTable& table = TableOf(query.kind);
     std::string sql = "SELECT terminal, epoch, position, raw_time";
     for (const char* column : table.columns) sql += std::string(", ") + column;
@@ -228,7 +228,7 @@ class PostgresStore final : public Store {
     if (!query.since.empty()) sql += " AND time >= " + parameter(query.since) + "::timestamp";
     if (!query.until.empty()) sql += " AND time <= " + parameter(query.until) + "::timestamp";
     sql += " ORDER BY time, terminal, epoch, position";
-    const Result rows = Query(sql, values);
+    const PgResult rows = reader.Query(sql, values);
     std::vector<StoredRecord> out;
     for (int row = 0; row < rows.Rows(); ++row) {
       StoredRecord stored{rows.Text(row, 0), rows.Integer(row, 1), rows.Integer(row, 2), {}};
@@ -243,9 +243,9 @@ class PostgresStore final : public Store {
 
   std::vector<CollectionRun> Runs(size_t limit) override {
     const std::lock_guard lock(mutex_);
-    Reconnect();
+    writer_.Reconnect();
     FlushRunsLocked();
-    const Result rows = Query(
+    const PgResult rows = writer_.Query(
         "SELECT terminal, log, to_char(started, 'YYYY-MM-DD HH24:MI:SS.MS'), "
         "to_char(ended, 'YYYY-MM-DD HH24:MI:SS.MS'), records, outcome, cause, holder "
         "FROM collection_runs ORDER BY id DESC LIMIT $1",
@@ -263,48 +263,11 @@ class PostgresStore final : public Store {
   static const char* EpochColumn(LogKind kind) {
     return kind == LogKind::General ? "general_epoch" : "super_epoch";
   }
-  static std::string Trimmed(std::string words) {
-    while (!words.empty() && (words.back() == '\n' || words.back() == ' ')) words.pop_back();
-    return words;
-  }
-  std::string Words() const { return "PostgreSQL: " + Trimmed(PQerrorMessage(conn_)); }
 
-  // A connection that broke (the server restarted) is opened again.
-  void Reconnect() {
-    if (PQstatus(conn_) == CONNECTION_OK) return;
-    PQreset(conn_);
-    if (PQstatus(conn_) != CONNECTION_OK)
-      throw StoreError("the database is not reachable: " + Words());
-  }
-
-  void Execute(const char* sql) {
-    const Result result(PQexec(conn_, sql));
-    const ExecStatusType status = PQresultStatus(result.get());
-    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) throw StoreError(Words());
-  }
-
-  // Values are sent as parameters, never in the statement's text.
-  Result Query(const std::string& sql, const std::vector<std::string>& values) {
-    std::vector<const char*> pointers;
-    for (const std::string& value : values) pointers.push_back(value.c_str());
-    Result result(PQexecParams(conn_, sql.c_str(), static_cast<int>(pointers.size()), nullptr,
-                               pointers.data(), nullptr, nullptr, 0));
-    const ExecStatusType status = PQresultStatus(result.get());
-    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) throw StoreError(Words());
-    return result;
-  }
-
-  // Runs body in one transaction, rolled back when it throws.
-  template <typename Body>
-  void InTransaction(Body body) {
-    Execute("BEGIN");
-    try {
-      body();
-      Execute("COMMIT");
-    } catch (...) {
-      PQclear(PQexec(conn_, "ROLLBACK"));
-      throw;
-    }
+  // The reads' connection, opened again when it broke.
+  PgConnection& Reader() {
+    reader_->Reconnect();
+    return *reader_;
   }
 
   static constexpr size_t kMostPendingRuns = 256;
@@ -312,7 +275,7 @@ class PostgresStore final : public Store {
   // The kept runs, inside the caller's transaction; kept until it commits.
   void WriteRuns() {
     for (const CollectionRun& run : pending_runs_) {
-      Query(
+      writer_.Query(
           "INSERT INTO collection_runs (terminal, log, started, ended, records, outcome, cause, "
           "holder) VALUES ($1, $2, $3, $4, $5, $6, $7, $8)",
           {run.terminal, run.log, run.started, run.ended, std::to_string(run.records), run.outcome,
@@ -322,56 +285,56 @@ class PostgresStore final : public Store {
 
   void FlushRunsLocked() {
     if (pending_runs_.empty()) return;
-    Reconnect();
-    InTransaction([&] { WriteRuns(); });
+    writer_.Reconnect();
+    writer_.InTransaction([&] { WriteRuns(); });
     pending_runs_.clear();
   }
 
-  void AddTerminal(const std::string& terminal) {
-    Query("INSERT INTO terminals (name) VALUES ($1) ON CONFLICT (name) DO NOTHING", {terminal});
+  static void AddTerminal(PgConnection& connection, const std::string& terminal) {
+    connection.Query("INSERT INTO terminals (name) VALUES ($1) ON CONFLICT (name) DO NOTHING",
+                     {terminal});
   }
 
-  void CopyIn(const std::string& terminal, LogKind kind, int64_t epoch, int64_t first_position,
-              const std::vector<LogRecord>& records) {
+  // The batches' records by COPY into a table of the transaction's own,
+  // then into the log's table in one statement.
+  void CopyIn(LogKind kind, const std::vector<const LogBatch*>& batches) {
     const LogTable& table = TableOf(kind);
     std::string columns = "terminal, epoch, position, raw_time";
     for (const char* column : table.columns) columns += std::string(", ") + column;
-    Execute(
-        "CREATE TEMPORARY TABLE IF NOT EXISTS incoming_general (LIKE general_records) ON COMMIT "
-        "DELETE ROWS");
-    Execute(
-        "CREATE TEMPORARY TABLE IF NOT EXISTS incoming_super (LIKE super_records) ON COMMIT DELETE "
-        "ROWS");
     const std::string incoming = kind == LogKind::General ? "incoming_general" : "incoming_super";
+    writer_.Execute("CREATE TEMPORARY TABLE IF NOT EXISTS " + incoming + " (LIKE " + table.table +
+                    ") ON COMMIT DELETE ROWS");
     {
-      const Result copy(
-          PQexec(conn_, ("COPY " + incoming + " (" + columns + ") FROM STDIN").c_str()));
-      if (PQresultStatus(copy.get()) != PGRES_COPY_IN) throw StoreError(Words());
+      const PgResult copy(
+          PQexec(writer_.get(), ("COPY " + incoming + " (" + columns + ") FROM STDIN").c_str()));
+      if (PQresultStatus(copy.get()) != PGRES_COPY_IN) throw StoreError(writer_.Words());
     }
     std::string data;
-    int64_t position = first_position;
-    const std::string name = CopyText(terminal);
-    for (const LogRecord& record : records) {
-      data += name + '\t' + std::to_string(epoch) + '\t' + std::to_string(position++) + '\t' +
-              CopyText(record.time);
-      for (const int64_t value : record.values) data += '\t' + std::to_string(value);
-      data += '\n';
-      if (data.size() > (1 << 20)) Put(data);
+    for (const LogBatch* batch : batches) {
+      int64_t position = batch->first_position;
+      const std::string lead =
+          CopyText(batch->terminal) + '\t' + std::to_string(batch->epoch) + '\t';
+      for (const LogRecord& record : batch->records) {
+        data += lead + std::to_string(position++) + '\t' + CopyText(record.time);
+        for (const int64_t value : record.values) data += '\t' + std::to_string(value);
+        data += '\n';
+        if (data.size() > (1 << 20)) Put(data);
+      }
     }
     Put(data);
-    if (PQputCopyEnd(conn_, nullptr) != 1) throw StoreError(Words());
-    const Result copied(PQgetResult(conn_));
-    if (PQresultStatus(copied.get()) != PGRES_COMMAND_OK) throw StoreError(Words());
-    while (PGresult* more = PQgetResult(conn_)) PQclear(more);
-    Execute(("INSERT INTO " + std::string(table.table) + " (" + columns + ", time) SELECT " +
-             columns + ", tolva_timestamp(raw_time) FROM " + incoming +
-             " ON CONFLICT (terminal, epoch, position) DO NOTHING")
-                .c_str());
+    if (PQputCopyEnd(writer_.get(), nullptr) != 1) throw StoreError(writer_.Words());
+    const PgResult copied(PQgetResult(writer_.get()));
+    if (PQresultStatus(copied.get()) != PGRES_COMMAND_OK) throw StoreError(writer_.Words());
+    while (PGresult* more = PQgetResult(writer_.get())) PQclear(more);
+    writer_.Execute("INSERT INTO " + std::string(table.table) + " (" + columns + ", time) SELECT " +
+                    columns + ", tolva_timestamp(raw_time) FROM " + incoming +
+                    " ON CONFLICT (terminal, epoch, position) DO NOTHING");
   }
 
   void Put(std::string& data) {
-    if (!data.empty() && PQputCopyData(conn_, data.data(), static_cast<int>(data.size())) != 1) {
-      throw StoreError(Words());
+    if (!data.empty() &&
+        PQputCopyData(writer_.get(), data.data(), static_cast<int>(data.size())) != 1) {
+      throw StoreError(writer_.Words());
     }
     data.clear();
   }
@@ -379,8 +342,9 @@ class PostgresStore final : public Store {
   // Each migration and its version in one transaction; the versions applied
   // are the rows of schema_migrations.
   void Migrate() {
-    Execute("CREATE TABLE IF NOT EXISTS schema_migrations (version BIGINT PRIMARY KEY)");
-    const Result at = Query("SELECT COALESCE(MAX(version), 0) FROM schema_migrations", {});
+    writer_.Execute("CREATE TABLE IF NOT EXISTS schema_migrations (version BIGINT PRIMARY KEY)");
+    const PgResult at =
+        writer_.Query("SELECT COALESCE(MAX(version), 0) FROM schema_migrations", {});
     const int64_t version = at.Integer(0, 0);
     const auto& migrations = PostgresMigrations();
     if (version > static_cast<int64_t>(migrations.size())) {
@@ -388,24 +352,28 @@ class PostgresStore final : public Store {
                        ", newer than this program's " + std::to_string(migrations.size()));
     }
     for (size_t next = static_cast<size_t>(version); next < migrations.size(); ++next) {
-      InTransaction([&] {
+      writer_.InTransaction([&] {
         // Several collectors starting at once: one migrates, the others wait.
-        Execute("LOCK TABLE schema_migrations IN EXCLUSIVE MODE");
-        const Result done =
-            Query("SELECT 1 FROM schema_migrations WHERE version = $1", {std::to_string(next + 1)});
+        writer_.Execute("LOCK TABLE schema_migrations IN EXCLUSIVE MODE");
+        const PgResult done = writer_.Query("SELECT 1 FROM schema_migrations WHERE version = $1",
+                                            {std::to_string(next + 1)});
         if (done.Rows() == 0) {
-          Execute(std::string(migrations[next]).c_str());
-          Query("INSERT INTO schema_migrations (version) VALUES ($1)", {std::to_string(next + 1)});
+          writer_.Execute(std::string(migrations[next]));
+          writer_.Query("INSERT INTO schema_migrations (version) VALUES ($1)",
+                        {std::to_string(next + 1)});
         }
       });
     }
   }
 
-  PGconn* conn_;
+  PgConnection writer_;  // commits, runs and events
   std::vector<CollectionRun> pending_runs_;
-  std::string holder_;  // UseLeases; empty: no leases
+  std::mutex mutex_;                      // the writer and the kept runs
+  std::unique_ptr<PgConnection> reader_;  // cursors, records and leases
+  std::mutex reader_mutex_;
+  // UseLeases, under both locks; empty: no leases.
+  std::string holder_;
   std::chrono::seconds period_{30};
-  std::mutex mutex_;
 };
 
 }  // namespace

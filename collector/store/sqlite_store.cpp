@@ -1,114 +1,45 @@
 #include "store/sqlite_store.h"
 
-#include <sqlite3.h>
-
+#include <array>
+#include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 
 #include "store/schema.h"
+#include "store/sqlite_connection.h"
 
 namespace tolva_collect {
 namespace {
 
-// One prepared statement, reset and unbound after each use.
-class Statement {
- public:
-  Statement(sqlite3* db, const std::string& sql) : db_(db) {
-    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement_, nullptr) != SQLITE_OK) {
-      throw StoreError("SQLite: " + std::string(sqlite3_errmsg(db)) + " in " + sql);
-    }
-  }
-  ~Statement() { sqlite3_finalize(statement_); }
-  Statement(const Statement&) = delete;
-  Statement& operator=(const Statement&) = delete;
-
-  Statement& Bind(int index, int64_t value) {
-    Check(sqlite3_bind_int64(statement_, index, value));
-    return *this;
-  }
-  Statement& Bind(int index, const std::string& text) {
-    Check(sqlite3_bind_text(statement_, index, text.data(), static_cast<int>(text.size()),
-                            SQLITE_TRANSIENT));
-    return *this;
-  }
-  // The named parameter, when the statement holds it (an empty filter adds
-  // none to the query).
-  template <typename T>
-  Statement& BindIfPresent(const char* name, const T& value) {
-    const int index = sqlite3_bind_parameter_index(statement_, name);
-    if (index > 0) Bind(index, value);
-    return *this;
-  }
-  // Whether a row came; throws on an error.
-  bool Step() {
-    const int result = sqlite3_step(statement_);
-    if (result == SQLITE_ROW) return true;
-    if (result == SQLITE_DONE) return false;
-    throw StoreError("SQLite: " + std::string(sqlite3_errmsg(db_)));
-  }
-  void Run() {
-    Step();
-    Reset();
-  }
-  void Reset() {
-    sqlite3_reset(statement_);
-    sqlite3_clear_bindings(statement_);
-  }
-  int64_t Integer(int column) { return sqlite3_column_int64(statement_, column); }
-  std::string Text(int column) {
-    const auto* text = sqlite3_column_text(statement_, column);
-    return text == nullptr ? std::string() : std::string(reinterpret_cast<const char*>(text));
-  }
-
- private:
-  void Check(int result) {
-    if (result != SQLITE_OK) throw StoreError("SQLite: " + std::string(sqlite3_errmsg(db_)));
-  }
-  sqlite3* db_;
-  sqlite3_stmt* statement_ = nullptr;
-};
-
 class SqliteStore final : public Store {
  public:
-  explicit SqliteStore(const std::filesystem::path& file) {
-    std::error_code ignored;
-    if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ignored);
-    if (sqlite3_open_v2(file.string().c_str(), &db_,
-                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
-                        nullptr) != SQLITE_OK) {
-      const std::string words = db_ != nullptr ? sqlite3_errmsg(db_) : "out of memory";
-      sqlite3_close(db_);
-      throw StoreError("cannot open the database " + file.string() + ": " + words);
-    }
-    try {
-      // Another process (tolvactl records beside tolvad) waits its turn.
-      sqlite3_busy_timeout(db_, 10000);
-      Execute("PRAGMA journal_mode = WAL");
-      Execute("PRAGMA synchronous = FULL");  // a commit is on the disk when it returns
-      Execute("PRAGMA foreign_keys = ON");
-      Migrate();
-    } catch (...) {
-      sqlite3_close(db_);  // no destructor runs for a constructor that throws
-      throw;
-    }
+  // The file's schema brought up to date first; then a second connection
+  // for the reads, which in write-ahead mode neither wait for a commit nor
+  // hold one up.
+  explicit SqliteStore(const std::filesystem::path& file)
+      : writer_(std::make_unique<SqliteConnection>(file)) {
+    writer_->Execute("PRAGMA cache_size = -16384");
+    Migrate();
+    reader_ = std::make_unique<SqliteConnection>(file);
   }
   ~SqliteStore() override {
     try {
       FlushRunsLocked();
     } catch (...) {  // the runs of a store that failed go with it
     }
-    sqlite3_close(db_);
   }
 
   LogCursor Cursor(const std::string& terminal, LogKind kind) override {
-    const std::lock_guard lock(mutex_);
+    const std::lock_guard lock(reader_mutex_);
+    sqlite3* const db = reader_->get();
     LogCursor cursor;
-    Statement epoch(db_,
+    Statement epoch(db,
                     std::string("SELECT ") + EpochColumn(kind) + " FROM terminals WHERE name = ?");
     epoch.Bind(1, terminal);
     if (epoch.Step()) cursor.epoch = epoch.Integer(0);
-    Statement last(db_, std::string("SELECT COALESCE(MAX(position), 0) FROM ") +
-                            TableOf(kind).table + " WHERE terminal = ? AND epoch = ?");
+    Statement last(db, std::string("SELECT COALESCE(MAX(position), 0) FROM ") +
+                           TableOf(kind).table + " WHERE terminal = ? AND epoch = ?");
     last.Bind(1, terminal).Bind(2, cursor.epoch);
     if (last.Step()) cursor.position = last.Integer(0);
     return cursor;
@@ -116,13 +47,14 @@ class SqliteStore final : public Store {
 
   std::optional<LogRecord> RecordAt(const std::string& terminal, LogKind kind, int64_t epoch,
                                     int64_t position) override {
-    const std::lock_guard lock(mutex_);
+    const std::lock_guard lock(reader_mutex_);
+    sqlite3* const db = reader_->get();
     const LogTable& table = TableOf(kind);
     std::string sql = "SELECT time";
     for (const char* column : table.columns) sql += std::string(", ") + column;
     sql +=
         std::string(" FROM ") + table.table + " WHERE terminal = ? AND epoch = ? AND position = ?";
-    Statement select(db_, sql);
+    Statement select(db, sql);
     select.Bind(1, terminal).Bind(2, epoch).Bind(3, position);
     if (!select.Step()) return std::nullopt;
     LogRecord record;
@@ -133,39 +65,37 @@ class SqliteStore final : public Store {
     return record;
   }
 
-  void Commit(const std::string& terminal, LogKind kind, int64_t epoch, int64_t first_position,
-              const std::vector<LogRecord>& records) override {
-    const std::lock_guard lock(mutex_);
-    const LogTable& table = TableOf(kind);
-    InTransaction([&] {
-      AddTerminal(terminal);
-      Statement set_epoch(
-          db_, std::string("UPDATE terminals SET ") + EpochColumn(kind) + " = ? WHERE name = ?");
-      set_epoch.Bind(1, epoch).Bind(2, terminal).Run();
-      std::string sql =
-          std::string("INSERT INTO ") + table.table + " (terminal, epoch, position, time";
-      std::string values = "?, ?, ?, ?";
-      for (const char* column : table.columns) {
-        sql += std::string(", ") + column;
-        values += ", ?";
-      }
-      sql += ") VALUES (" + values + ") ON CONFLICT (terminal, epoch, position) DO NOTHING";
-      Statement insert(db_, sql);
-      int64_t position = first_position;
-      for (const LogRecord& record : records) {
+  std::vector<std::string> CommitBatches(const std::vector<LogBatch>& batches) override {
+    for (const LogBatch& batch : batches) {
+      const LogTable& table = TableOf(batch.kind);
+      for (const LogRecord& record : batch.records) {
         if (record.values.size() != table.columns.size()) {
           throw StoreError("a record with " + std::to_string(record.values.size()) +
                            " values for the " + table.name + " log");
         }
-        insert.Bind(1, terminal).Bind(2, epoch).Bind(3, position++).Bind(4, record.time);
-        for (size_t i = 0; i < record.values.size(); ++i) {
-          insert.Bind(static_cast<int>(i + 5), record.values[i]);
+      }
+    }
+    const std::lock_guard lock(mutex_);
+    writer_->InTransaction([&] {
+      std::set<std::string> added;
+      for (const LogBatch& batch : batches) {
+        if (added.insert(batch.terminal).second) AddTerminal(batch.terminal);
+        SetEpoch(batch.kind).Bind(1, batch.epoch).Bind(2, batch.terminal, false).Run();
+        Statement& insert = Insert(batch.kind);
+        int64_t position = batch.first_position;
+        for (const LogRecord& record : batch.records) {
+          insert.Bind(1, batch.terminal, false).Bind(2, batch.epoch).Bind(3, position++);
+          insert.Bind(4, record.time, false);
+          for (size_t i = 0; i < record.values.size(); ++i) {
+            insert.Bind(static_cast<int>(i + 5), record.values[i]);
+          }
+          insert.Run();
         }
-        insert.Run();
       }
       WriteRuns();
     });
     pending_runs_.clear();
+    return std::vector<std::string>(batches.size());
   }
 
   void RecordRun(const CollectionRun& run) override {
@@ -179,10 +109,19 @@ class SqliteStore final : public Store {
     FlushRunsLocked();
   }
 
+  void ReleaseMemory() override {
+    {
+      const std::lock_guard lock(mutex_);
+      sqlite3_db_release_memory(writer_->get());
+    }
+    const std::lock_guard lock(reader_mutex_);
+    sqlite3_db_release_memory(reader_->get());
+  }
+
   void StoreEvents(const std::vector<PushedEvent>& events) override {
     const std::lock_guard lock(mutex_);
-    InTransaction([&] {
-      Statement insert(db_, "INSERT INTO events (received, payload) VALUES (?, ?)");
+    writer_->InTransaction([&] {
+      Statement insert(writer_->get(), "INSERT INTO events (received, payload) VALUES (?, ?)");
       for (const PushedEvent& event : events) {
         insert.Bind(1, event.received).Bind(2, event.payload).Run();
       }
@@ -198,7 +137,8 @@ class SqliteStore final : public Store {
   void ReleaseLease(const std::string&) override {}
 
   std::vector<StoredRecord> Records(const RecordQuery& query) override {
-    const std::lock_guard lock(mutex_);
+    const std::lock_guard lock(reader_mutex_);
+    sqlite3* const db = reader_->get();
     const LogTable& table = TableOf(query.kind);
     std::string sql = "SELECT terminal, epoch, position, time";
     for (const char* column : table.columns) sql += std::string(", ") + column;
@@ -210,7 +150,7 @@ class SqliteStore final : public Store {
     if (!query.since.empty()) sql += " AND time >= :since";
     if (!query.until.empty()) sql += " AND time <= :until";
     sql += " ORDER BY time, terminal, epoch, position";
-    Statement select(db_, sql);
+    Statement select(db, sql);
     select.BindIfPresent(":terminal", query.terminal).BindIfPresent(":since", query.since);
     select.BindIfPresent(":until", query.until);
     if (query.enroll) select.BindIfPresent(":enroll", *query.enroll);
@@ -232,7 +172,7 @@ class SqliteStore final : public Store {
   std::vector<CollectionRun> Runs(size_t limit) override {
     const std::lock_guard lock(mutex_);
     FlushRunsLocked();
-    Statement select(db_,
+    Statement select(writer_->get(),
                      "SELECT terminal, log, started, ended, records, outcome, cause, holder "
                      "FROM collection_runs ORDER BY id DESC LIMIT ?");
     select.Bind(1, static_cast<int64_t>(limit));
@@ -249,34 +189,12 @@ class SqliteStore final : public Store {
     return kind == LogKind::General ? "general_epoch" : "super_epoch";
   }
 
-  void Execute(const char* sql) {
-    char* error = nullptr;
-    if (sqlite3_exec(db_, sql, nullptr, nullptr, &error) != SQLITE_OK) {
-      const std::string words = error != nullptr ? error : sqlite3_errmsg(db_);
-      sqlite3_free(error);
-      throw StoreError("SQLite: " + words);
-    }
-  }
-
-  // Runs body in one transaction, rolled back when it throws.
-  template <typename Body>
-  void InTransaction(Body body) {
-    Execute("BEGIN IMMEDIATE");
-    try {
-      body();
-      Execute("COMMIT");
-    } catch (...) {
-      sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-      throw;
-    }
-  }
-
   static constexpr size_t kMostPendingRuns = 256;
 
   // The kept runs, inside the caller's transaction; kept until it commits.
   void WriteRuns() {
     if (pending_runs_.empty()) return;
-    Statement insert(db_,
+    Statement insert(writer_->get(),
                      "INSERT INTO collection_runs (terminal, log, started, ended, records, "
                      "outcome, cause, holder) VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
     for (const CollectionRun& run : pending_runs_) {
@@ -287,18 +205,46 @@ class SqliteStore final : public Store {
 
   void FlushRunsLocked() {
     if (pending_runs_.empty()) return;
-    InTransaction([&] { WriteRuns(); });
+    writer_->InTransaction([&] { WriteRuns(); });
     pending_runs_.clear();
   }
 
   void AddTerminal(const std::string& terminal) {
-    Statement insert(db_, "INSERT INTO terminals (name) VALUES (?) ON CONFLICT (name) DO NOTHING");
+    Statement insert(writer_->get(),
+                     "INSERT INTO terminals (name) VALUES (?) ON CONFLICT (name) DO NOTHING");
     insert.Bind(1, terminal).Run();
+  }
+
+  // The statements of a commit, prepared once per log.
+  Statement& SetEpoch(LogKind kind) {
+    auto& statement = set_epoch_[static_cast<size_t>(kind)];
+    if (!statement) {
+      statement = std::make_unique<Statement>(
+          writer_->get(),
+          std::string("UPDATE terminals SET ") + EpochColumn(kind) + " = ? WHERE name = ?");
+    }
+    return *statement;
+  }
+  Statement& Insert(LogKind kind) {
+    auto& statement = insert_[static_cast<size_t>(kind)];
+    if (!statement) {
+      const LogTable& table = TableOf(kind);
+      std::string sql =
+          std::string("INSERT INTO ") + table.table + " (terminal, epoch, position, time";
+      std::string values = "?, ?, ?, ?";
+      for (const char* column : table.columns) {
+        sql += std::string(", ") + column;
+        values += ", ?";
+      }
+      sql += ") VALUES (" + values + ") ON CONFLICT (terminal, epoch, position) DO NOTHING";
+      statement = std::make_unique<Statement>(writer_->get(), sql);
+    }
+    return *statement;
   }
 
   // Each migration and its new version in one transaction.
   void Migrate() {
-    Statement version(db_, "PRAGMA user_version");
+    Statement version(writer_->get(), "PRAGMA user_version");
     version.Step();
     const int64_t at = version.Integer(0);
     version.Reset();
@@ -308,17 +254,21 @@ class SqliteStore final : public Store {
                        ", newer than this program's " + std::to_string(migrations.size()));
     }
     for (size_t next = static_cast<size_t>(at); next < migrations.size(); ++next) {
-      InTransaction([&] {
-        Execute(std::string(migrations[next]).c_str());
-        Execute(("PRAGMA user_version = " + std::to_string(next + 1)).c_str());
+      writer_->InTransaction([&] {
+        writer_->Execute(std::string(migrations[next]));
+        writer_->Execute("PRAGMA user_version = " + std::to_string(next + 1));
       });
     }
   }
 
-  sqlite3* db_ = nullptr;
+  // Declared after their connection, the statements are finalized before it closes.
+  std::unique_ptr<SqliteConnection> writer_;
+  std::array<std::unique_ptr<Statement>, 2> set_epoch_, insert_;
   std::vector<CollectionRun> pending_runs_;
   std::string holder_;
-  std::mutex mutex_;
+  std::mutex mutex_;  // the writer, its statements and the kept runs
+  std::unique_ptr<SqliteConnection> reader_;
+  std::mutex reader_mutex_;
 };
 
 }  // namespace

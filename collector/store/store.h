@@ -55,6 +55,16 @@ struct StoredRecord {
   LogRecord record;
 };
 
+// Records of one log of one terminal, stored at positions first_position,
+// first_position + 1, ... in the log's epoch `epoch`.
+struct LogBatch {
+  std::string terminal;
+  LogKind kind = LogKind::General;
+  int64_t epoch = 1;
+  int64_t first_position = 1;
+  std::vector<LogRecord> records;
+};
+
 struct RecordQuery {
   LogKind kind = LogKind::General;
   std::string terminal;  // empty: every terminal
@@ -71,16 +81,25 @@ class Store {
   // The record stored at that epoch and position, if any.
   virtual std::optional<LogRecord> RecordAt(const std::string& terminal, LogKind kind,
                                             int64_t epoch, int64_t position) = 0;
-  // In one transaction: the log's epoch set to `epoch`, and the records
-  // stored at positions first, first + 1, ... (a record already stored at
-  // its position is left as it is).
-  virtual void Commit(const std::string& terminal, LogKind kind, int64_t epoch,
-                      int64_t first_position, const std::vector<LogRecord>& records) = 0;
+  // In one transaction, every batch: its log's epoch set to the batch's, and
+  // its records stored at their positions (a record already stored at its
+  // position is left as it is). Per batch, in order: empty when it was
+  // stored, else why not (its terminal's lease is another collector's); the
+  // other batches are stored all the same. Throws StoreError when the
+  // transaction fails, and then nothing of any batch is stored. Reads
+  // (Cursor, RecordAt, leases, Records) do not wait for a commit to end.
+  virtual std::vector<std::string> CommitBatches(const std::vector<LogBatch>& batches) = 0;
+  // One batch; throws StoreError when it was not stored.
+  void Commit(const std::string& terminal, LogKind kind, int64_t epoch, int64_t first_position,
+              std::vector<LogRecord> records);
   // Runs are kept and written with the next commit's transaction (or by
   // FlushRuns, which the end of a pass calls, or when many are kept), so
   // that a run costs the database no transaction of its own.
   virtual void RecordRun(const CollectionRun& run) = 0;
   virtual void FlushRuns() = 0;
+  // Gives back what the store keeps only to go faster (its page cache), as
+  // the end of a pass does: a collector sits idle most of its life.
+  virtual void ReleaseMemory() {}
   // The events, in one transaction.
   virtual void StoreEvents(const std::vector<PushedEvent>& events) = 0;
 

@@ -104,6 +104,42 @@ TEST_P(CollectTest, EachRecordOnceAsTheLogGrows) {
   EXPECT_EQ(terminal->State()["general_log"].value("read_position", 0), 0);
 }
 
+TEST_P(CollectTest, ReadMarksMoveOnlyWhenAskedAndOnceStored) {
+  auto terminal = StartTerminal(Family(3, 0x312), {{"general_log", {{"records", Punches(1, 5)}}}});
+  const Terminals fleet = Fleet({terminal.get()});
+  auto outcomes = CollectPass(*store_, fleet, {LogKind::General}, 4, stop_, true);
+  ASSERT_TRUE(outcomes.at(0).collected) << outcomes.at(0).cause;
+  EXPECT_EQ(outcomes.at(0).stored, 5);
+  EXPECT_EQ(terminal->State()["general_log"].value("read_position", 0), 5);
+
+  json state = terminal->State();
+  for (const json& punch : Punches(6, 3)) state["general_log"]["records"].push_back(punch);
+  terminal->SetState(state);
+  outcomes = CollectPass(*store_, fleet, {LogKind::General}, 4, stop_, true);
+  EXPECT_EQ(outcomes.at(0).stored, 3);
+  EXPECT_EQ(StoredEnrolls("t1"), Enrolls(1, 8));
+  EXPECT_EQ(terminal->State()["general_log"].value("read_position", 0), 8);
+}
+
+TEST_P(CollectTest, ReadMarksStayWhenTheRecordsWereNotStored) {
+  if (GetParam() != StoreKind::Sqlite) GTEST_SKIP() << "a file to make read-only: SQLite";
+  auto terminal = StartTerminal(Family(3, 0x312), {{"general_log", {{"records", Punches(1, 5)}}}});
+  const Terminals fleet = Fleet({terminal.get()});
+  ASSERT_EQ(Pass(fleet).at(0).stored, 5);
+  json state = terminal->State();
+  for (const json& punch : Punches(6, 3)) state["general_log"]["records"].push_back(punch);
+  terminal->SetState(state);
+  // The database takes no more: the commit fails, and the marks stay.
+  test_stores_.Scalar(StoreKind::Sqlite,
+                      "CREATE TRIGGER refuse BEFORE INSERT ON general_records BEGIN SELECT "
+                      "RAISE(ABORT, 'no more records'); END");
+  const auto outcomes = CollectPass(*store_, fleet, {LogKind::General}, 4, stop_, true);
+  EXPECT_FALSE(outcomes.at(0).collected);
+  EXPECT_NE(outcomes.at(0).cause.find("no more records"), std::string::npos)
+      << outcomes.at(0).cause;
+  EXPECT_EQ(terminal->State()["general_log"].value("read_position", 0), 0);
+}
+
 TEST_P(CollectTest, AClearedLogStartsANewEpoch) {
   auto terminal = StartTerminal(Family(3, 0x312), {{"general_log", {{"records", Punches(1, 6)}}}});
   const Terminals fleet = Fleet({terminal.get()});

@@ -77,7 +77,13 @@ for round in $(seq 10); do
     0)  # killed with -9 once it has committed something
       "$tolvad" --config tolvad.toml --once >/dev/null 2>&1 &
       pid=$!
-      for _ in $(seq 600); do [ "$(total 2>/dev/null || echo 0)" -gt "$before" ] && break; sleep 0.05; done
+      # (a pass that ends first, its terminals still leased to a collector
+      # the last fault left behind, has nothing to be killed in)
+      for _ in $(seq 600); do
+        kill -0 "$pid" 2>/dev/null || break
+        [ "$(total 2>/dev/null || echo 0)" -gt "$before" ] && break
+        sleep 0.05
+      done
       kill -9 "$pid" 2>/dev/null || true
       wait "$pid" 2>/dev/null || true
       ;;

@@ -24,7 +24,7 @@ read -r -t 20 line <&3
 port=${line##*:}
 export XDG_CONFIG_HOME=$work/config
 mkdir -p config/tolva
-printf '[front]\ntcp = "127.0.0.1:%s"\n[gone]\ntcp = "127.0.0.1:1"\nmachine = 2\n' "$port" \
+printf '[front]\ntcp = "127.0.0.1:%s"\ngroups = ["doors", "hall"]\n[gone]\ntcp = "127.0.0.1:1"\nmachine = 2\ngroups = "yard"\n' "$port" \
   >config/tolva/terminals.toml
 db=sqlite:$work/punches.sqlite
 
@@ -37,8 +37,16 @@ expect 0 "" '"count": 1' "" -- records --db "$db" --log super --user 7 --json
 expect 0 "" '"count": 0' "" -- records --db "$db" -t nobody --json
 expect 1 "not collected: gone: the link to 127.0.0.1:1 did not open" "^front: stored 0 records" "" \
   -- sync --all-terminals --db "$db"
-expect 2 "name one with -t NAME, or --all-terminals" "" "" -- sync --db "$db"
-expect 2 "name one with -t NAME, or --all-terminals" "" "" -- sync -t front --all-terminals --db "$db"
+# A group: its terminals only; a group no terminal is in names those there are.
+expect 0 "" "^front: stored 0 records$" "" -- sync --group hall --db "$db"
+expect 1 "not collected: gone:" "^front: stored 0 records" "" -- sync --group doors --group yard --db "$db"
+expect 2 "no terminal of .* is in the group 'dors' \(its groups: doors, hall, yard\)" "" "" \
+  -- sync --group dors --db "$db"
+expect 2 "name one with -t NAME, a group with --group G, or --all-terminals" "" "" -- sync --db "$db"
+expect 2 "name one with -t NAME, a group with --group G, or --all-terminals" "" "" \
+  -- sync -t front --all-terminals --db "$db"
+expect 2 "name one with -t NAME, a group with --group G, or --all-terminals" "" "" \
+  -- sync --group hall --all-terminals --db "$db"
 expect 2 "no terminal named 'nobody'" "" "" -- sync -t nobody --db "$db"
 expect 2 "--since takes YYYY-MM-DD" "" "" -- records --db "$db" --since yesterday
 expect 1 "not a URL this program takes" "" "" -- records --db "mysql://x"

@@ -62,6 +62,21 @@ TOML
 
 expect 0 "terminals: .*terminals.toml \(2\)" --check-config tolvad.toml
 [ ! -e db ] || fail "--check-config made the database"
+# Groups choose the terminals; a group no terminal is in is a typo.
+cat >grouped.toml <<'TOML'
+terminals = "terminals.toml"
+groups = ["front"]
+move_read_marks = true
+TOML
+sed -i 's/^machine = 2$/machine = 2\ngroups = ["front"]/' terminals.toml
+expect 0 "terminals: .*terminals.toml \(1\)" --check-config grouped.toml
+expect 0 "read marks: moved once stored" --check-config grouped.toml
+printf 'terminals = "terminals.toml"\ngroups = ["back"]\n' >bad.toml
+expect 2 "no terminal of .*terminals.toml is in the group 'back' \(its groups: front\)" --check-config bad.toml
+printf 'groups = "front"\n' >bad.toml
+expect 2 "bad.toml:1: groups takes a list of non-empty texts" --check-config bad.toml
+printf 'move_read_marks = 1\n' >bad.toml
+expect 2 "bad.toml:1: move_read_marks takes true or false" --check-config bad.toml
 printf 'interval = 0\n' >bad.toml
 expect 2 "bad.toml:1: interval takes a whole number 1..86400" --check-config bad.toml
 printf 'colour = "blue"\n' >bad.toml

@@ -1,7 +1,9 @@
 #include <toml++/toml.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <limits>
+#include <set>
 
 #include "tolva_terminals.h"
 
@@ -34,6 +36,21 @@ std::string Text(const toml::node& node, const std::string& where, const std::st
     throw TerminalsError(where + ": " + field + " takes a non-empty text");
   }
   return *value;
+}
+
+// A group name, or a list of them.
+std::vector<std::string> Groups(const toml::node& node, const std::string& where) {
+  const std::string takes = where + ": groups takes a non-empty text or a list of them";
+  if (node.is_string()) return {Text(node, where, "groups")};
+  const toml::array* list = node.as_array();
+  if (list == nullptr) throw TerminalsError(takes);
+  std::vector<std::string> groups;
+  for (const toml::node& item : *list) {
+    const std::optional<std::string> group = item.value_exact<std::string>();
+    if (!group || group->empty()) throw TerminalsError(takes);
+    groups.push_back(*group);
+  }
+  return groups;
 }
 
 toml::table ParseFile(const std::filesystem::path& file, const std::string& missing_prefix) {
@@ -74,10 +91,13 @@ NamedTerminal TerminalOf(const std::filesystem::path& file, const std::string& n
       terminal.machine = Integer<int32_t>(value, at, field, 1, std::numeric_limits<int32_t>::max());
     } else if (field == "line") {
       terminal.line = Text(value, at, field);
+    } else if (field == "groups") {
+      terminal.groups = Groups(value, at);
     } else {
       throw TerminalsError(
           at + ": terminal '" + name + "' has an unknown field '" + field +
-          "' (known: tcp, serial, serial-path, baud, relay, device-id, key, machine, line)");
+          "' (known: tcp, serial, serial-path, baud, relay, device-id, key, machine, line, "
+          "groups)");
     }
   }
   const bool serial = terminal.serial.has_value() || !terminal.serial_path.empty();
@@ -120,6 +140,37 @@ std::vector<std::pair<std::string, NamedTerminal>> ReadTerminals(
     all.emplace_back(name, TerminalOf(file, name, *entry));
   }
   return all;
+}
+
+std::vector<std::pair<std::string, NamedTerminal>> InGroups(
+    const std::filesystem::path& file,
+    const std::vector<std::pair<std::string, NamedTerminal>>& terminals,
+    const std::vector<std::string>& groups) {
+  std::vector<std::pair<std::string, NamedTerminal>> chosen;
+  for (const auto& entry : terminals) {
+    const auto& in = entry.second.groups;
+    if (std::any_of(in.begin(), in.end(), [&](const std::string& group) {
+          return std::find(groups.begin(), groups.end(), group) != groups.end();
+        })) {
+      chosen.push_back(entry);
+    }
+  }
+  for (const std::string& group : groups) {
+    const bool used = std::any_of(chosen.begin(), chosen.end(), [&](const auto& entry) {
+      const auto& in = entry.second.groups;
+      return std::find(in.begin(), in.end(), group) != in.end();
+    });
+    if (used) continue;
+    std::set<std::string> known;
+    for (const auto& entry : terminals)
+      known.insert(entry.second.groups.begin(), entry.second.groups.end());
+    std::string names;
+    for (const std::string& name : known) names += (names.empty() ? "" : ", ") + name;
+    throw TerminalsError(
+        "no terminal of " + file.string() + " is in the group '" + group + "'" +
+        (names.empty() ? std::string(" (it names no groups)") : " (its groups: " + names + ")"));
+  }
+  return chosen;
 }
 
 NamedTerminal LookUpTerminal(const std::filesystem::path& file, const std::string& name) {

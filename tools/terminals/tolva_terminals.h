@@ -5,6 +5,7 @@
 //   [front-door]
 //   tcp = "192.168.1.201:5005"
 //   key = 1234
+//   groups = ["doors"]
 //
 // The file lives in $XDG_CONFIG_HOME/tolva (~/.config/tolva when unset) on
 // Linux and in %APPDATA%\tolva on Windows.
@@ -30,6 +31,9 @@ struct NamedTerminal {
   std::optional<uint32_t> key;
   std::optional<int32_t> machine;
   std::string line;
+  // groups = ["warehouse", "doors"] (or one text): what `--group` and
+  // tolvad's `groups` select by.
+  std::vector<std::string> groups;
 };
 
 // A file that is missing or malformed, or names no such terminal; the text
@@ -44,6 +48,14 @@ std::filesystem::path DefaultTerminalsFile();
 
 // Every terminal of the file, in the file's order.
 std::vector<std::pair<std::string, NamedTerminal>> ReadTerminals(const std::filesystem::path& file);
+
+// The terminals of the file in any of the groups, in the file's order;
+// throws TerminalsError naming a group no terminal is in (a typo), with the
+// groups the file has.
+std::vector<std::pair<std::string, NamedTerminal>> InGroups(
+    const std::filesystem::path& file,
+    const std::vector<std::pair<std::string, NamedTerminal>>& terminals,
+    const std::vector<std::string>& groups);
 
 // The terminal of that name from the file.
 NamedTerminal LookUpTerminal(const std::filesystem::path& file, const std::string& name);

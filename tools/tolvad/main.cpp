@@ -23,13 +23,19 @@ extern "C" void OnReload(int) { signals.reload.store(true); }
 
 int CheckConfig(const std::string& file) {
   const tolva_collect::ServiceConfig config = tolva_collect::ReadServiceConfig(file);
-  const auto terminals = tolva_terminals::ReadTerminals(config.terminals);
+  const auto terminals = tolva_collect::ConfiguredTerminals(config);
   std::cout << "configuration: " << file << "\ndatabase: " << config.database
             << "\nterminals: " << config.terminals.string() << " (" << terminals.size()
             << ")\ninterval: " << config.interval.count() << " s\nlogs:";
   for (const auto kind : config.logs) std::cout << " " << tolva_collect::TableOf(kind).name;
   std::cout << "\nconcurrency: " << config.concurrency << "\ncollector: " << config.collector
             << "\nlease: " << config.lease.count() << " s\n";
+  if (!config.groups.empty()) {
+    std::cout << "groups:";
+    for (const std::string& group : config.groups) std::cout << " " << group;
+    std::cout << "\n";
+  }
+  if (config.move_read_marks) std::cout << "read marks: moved once stored\n";
   return 0;
 }
 

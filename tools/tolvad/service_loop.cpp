@@ -6,6 +6,10 @@
 #include <map>
 #include <thread>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "collect/collect_pass.h"
 #include "events/event_capture.h"
 
@@ -53,9 +57,9 @@ std::unique_ptr<tolva_collect::Store> OpenStore(const tolva_collect::ServiceConf
 
 bool RunOnce(const tolva_collect::ServiceConfig& config, Signals& signals) {
   const auto store = OpenStore(config);
-  const auto terminals = tolva_terminals::ReadTerminals(config.terminals);
-  const auto outcomes =
-      tolva_collect::CollectPass(*store, terminals, config.logs, config.concurrency, signals.stop);
+  const auto terminals = tolva_collect::ConfiguredTerminals(config);
+  const auto outcomes = tolva_collect::CollectPass(
+      *store, terminals, config.logs, config.concurrency, signals.stop, config.move_read_marks);
   Report(outcomes);
   ReleaseLeases(*store, terminals);
   return std::all_of(outcomes.begin(), outcomes.end(),
@@ -64,7 +68,7 @@ bool RunOnce(const tolva_collect::ServiceConfig& config, Signals& signals) {
 
 int RunService(const tolva_collect::ServiceConfig& config, Signals& signals) {
   const auto store = OpenStore(config);
-  auto terminals = tolva_terminals::ReadTerminals(config.terminals);
+  auto terminals = tolva_collect::ConfiguredTerminals(config);
   std::unique_ptr<tolva_collect::EventCapture> events;
   if (config.events_port != 0) {
     events = std::make_unique<tolva_collect::EventCapture>(*store, config.events_port,
@@ -78,7 +82,7 @@ int RunService(const tolva_collect::ServiceConfig& config, Signals& signals) {
   while (!signals.stop.load()) {
     if (signals.reload.exchange(false)) {
       try {
-        terminals = tolva_terminals::ReadTerminals(config.terminals);
+        terminals = tolva_collect::ConfiguredTerminals(config);
         std::cerr << "tolvad: reloaded " << terminals.size() << " terminals\n";
       } catch (const std::exception& error) {
         std::cerr << "tolvad: kept the terminals: " << error.what() << "\n";
@@ -89,8 +93,8 @@ int RunService(const tolva_collect::ServiceConfig& config, Signals& signals) {
     for (const auto& entry : terminals) {
       if (back_off[entry.first].next <= now) due.push_back(entry);
     }
-    const auto outcomes =
-        tolva_collect::CollectPass(*store, due, config.logs, config.concurrency, signals.stop);
+    const auto outcomes = tolva_collect::CollectPass(*store, due, config.logs, config.concurrency,
+                                                     signals.stop, config.move_read_marks);
     Report(outcomes);
     for (const auto& outcome : outcomes) {
       BackOff& state = back_off[outcome.terminal];
@@ -103,6 +107,11 @@ int RunService(const tolva_collect::ServiceConfig& config, Signals& signals) {
         state.next = Clock::now() + wait;
       }
     }
+#if defined(__GLIBC__)
+    // What the pass's records and threads took goes back to the system, not
+    // only to the allocator: the service sits idle between passes.
+    malloc_trim(0);
+#endif
     const auto wake = Clock::now() + config.interval;
     while (!signals.stop.load() && !signals.reload.load() && Clock::now() < wake) {
       std::this_thread::sleep_for(std::chrono::milliseconds(100));

@@ -1,4 +1,4 @@
-// tolvactl sync [--db URL] [-t NAME | --all-terminals] [--logs L]: one
+// tolvactl sync [--db URL] [-t NAME | --group G | --all-terminals] [--logs L]: one
 // collection pass into the database, through the same code as tolvad
 // (docs/tolvad.md), for cron and scripts.
 #include <tolva_terminals.h>
@@ -19,6 +19,7 @@ namespace {
 struct SyncOptions {
   std::string database;
   bool all = false;
+  std::vector<std::string> groups;
   std::string logs = "general";
 };
 
@@ -39,19 +40,27 @@ TOLVACTL_COMMAND(sync) {
                       "the database, sqlite:PATH or postgresql://... (default: tolvad's)");
   command->add_flag("--all-terminals", options.all,
                     "every terminal of the file of terminals (else the one -t names)");
+  command->add_option("--group", options.groups,
+                      "the terminals of the file of terminals in this group (groups = [...]); "
+                      "may be given again");
   command->add_option("--logs", options.logs, "the logs to store")
       ->check(CLI::IsMember({"general", "super", "both"}));
   command->callback([&globals] {
     const std::string& name = globals.target.terminal;
-    if (options.all == !name.empty() || globals.target.NamesLink() || globals.target.sim) {
+    const int choices = int{options.all} + int{!name.empty()} + int{!options.groups.empty()};
+    if (choices != 1 || globals.target.NamesLink() || globals.target.sim) {
       throw tolvactl::UsageError(
-          "sync stores terminals of the file of terminals: name one with -t NAME, or "
-          "--all-terminals");
+          "sync stores terminals of the file of terminals: name one with -t NAME, a group with "
+          "--group G, or --all-terminals");
     }
     tolva_collect::Terminals terminals;
-    if (options.all) {
+    if (name.empty()) {
       try {
-        terminals = tolva_terminals::ReadTerminals(tolvactl::TerminalsFile());
+        const auto file = tolvactl::TerminalsFile();
+        terminals = tolva_terminals::ReadTerminals(file);
+        if (!options.groups.empty()) {
+          terminals = tolva_terminals::InGroups(file, terminals, options.groups);
+        }
       } catch (const tolva_terminals::TerminalsError& error) {
         throw tolvactl::UsageError(error.what());
       }
