@@ -1,5 +1,6 @@
 #include "collect/group_commit.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace tolva_collect {
@@ -13,15 +14,17 @@ constexpr size_t kMostQueuedRecords = 100000;
 
 }  // namespace
 
-GroupCommit::GroupCommit(Store& store) : store_(store), thread_([this] { Run(); }) {}
+GroupCommit::GroupCommit(Store& store) : store_(store) {
+  for (int i = 0; i < std::max(1, store.Writers()); ++i) threads_.emplace_back([this] { Run(); });
+}
 
 GroupCommit::~GroupCommit() {
   {
     const std::lock_guard lock(mutex_);
     closing_ = true;
   }
-  work_.notify_one();
-  thread_.join();
+  work_.notify_all();
+  for (std::thread& thread : threads_) thread.join();
 }
 
 void GroupCommit::Submit(LogBatch batch, Done done) {
@@ -35,7 +38,7 @@ void GroupCommit::Submit(LogBatch batch, Done done) {
 
 void GroupCommit::Drain() {
   std::unique_lock lock(mutex_);
-  idle_.wait(lock, [&] { return queue_.empty() && !committing_; });
+  idle_.wait(lock, [&] { return queue_.empty() && committing_ == 0; });
 }
 
 void GroupCommit::Run() {
@@ -53,7 +56,7 @@ void GroupCommit::Run() {
       dones.push_back(std::move(queue_.front().second));
       queue_.pop_front();
     }
-    committing_ = true;
+    ++committing_;
     lock.unlock();
     std::vector<std::string> failures;
     try {
@@ -73,8 +76,7 @@ void GroupCommit::Run() {
       }
     }
     lock.lock();
-    committing_ = false;
-    if (queue_.empty()) idle_.notify_all();
+    if (--committing_ == 0 && queue_.empty()) idle_.notify_all();
   }
 }
 

@@ -1,8 +1,11 @@
 // Commits of many terminals grouped into few transactions. Collecting
-// workers hand over their batches and go on reading; one committer thread
-// stores whatever has queued up in one transaction, so that a fleet's
-// records cost the database a handful of commits (and their syncs to disk)
-// rather than one per terminal, and no worker waits for another's commit.
+// workers hand over their batches and go on reading; a committer thread
+// (one per writer the store has: Store::Writers) stores whatever has queued
+// up in one transaction, so that a fleet's records cost the database a
+// handful of commits (and their syncs to disk) rather than one per
+// terminal, and no worker waits for another's commit. Two batches of one
+// log are never in flight at once (the collector waits for a full batch
+// before it reads the next), so committers need no order among them.
 #pragma once
 
 #include <condition_variable>
@@ -13,6 +16,7 @@
 #include <string>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "store/store.h"
 
@@ -44,9 +48,9 @@ class GroupCommit {
   std::condition_variable work_, room_, idle_;
   std::deque<std::pair<LogBatch, Done>> queue_;
   size_t queued_records_ = 0;
-  bool committing_ = false;
+  int committing_ = 0;
   bool closing_ = false;
-  std::thread thread_;  // last: started once the rest is ready
+  std::vector<std::thread> threads_;  // last: started once the rest is ready
 };
 
 }  // namespace tolva_collect

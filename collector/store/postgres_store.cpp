@@ -1,10 +1,14 @@
 #include "store/postgres_store.h"
 
+#include <algorithm>
+#include <array>
+#include <condition_variable>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "store/pg_connection.h"
@@ -25,19 +29,23 @@ std::string CopyText(const std::string& text) {
 
 class PostgresStore final : public Store {
  public:
-  // The schema brought up to date first; then a second connection for
-  // cursors, records and leases, which so neither wait for a commit nor
-  // hold one up.
-  explicit PostgresStore(const std::string& conninfo) : writer_(conninfo) {
-    Migrate();
+  // The schema brought up to date first, through the first writing
+  // connection; then a connection for cursors, records and leases, which so
+  // neither wait for a commit nor hold one up. The other writing
+  // connections open when commits first overlap.
+  explicit PostgresStore(const std::string& conninfo) : conninfo_(conninfo) {
+    writers_[0] = std::make_unique<PgConnection>(conninfo);
+    Migrate(*writers_[0]);
     reader_ = std::make_unique<PgConnection>(conninfo);
   }
   ~PostgresStore() override {
     try {
-      FlushRunsLocked();
+      FlushRuns();
     } catch (...) {  // the runs of a store whose database went go with it
     }
   }
+
+  int Writers() const override { return kWriters; }
 
   LogCursor Cursor(const std::string& terminal, LogKind kind) override {
     const std::lock_guard lock(reader_mutex_);
@@ -84,78 +92,103 @@ class PostgresStore final : public Store {
         }
       }
     }
-    const std::lock_guard lock(mutex_);
-    writer_.Reconnect();
+    const std::string holder = Holder();
+    // Rows are locked in the terminals' order, so that transactions of
+    // several writers that share terminals (one's general log, another's
+    // super log) wait for each other rather than deadlock.
+    std::vector<size_t> order(batches.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return batches[a].terminal < batches[b].terminal; });
     std::vector<std::string> refused(batches.size());
-    writer_.InTransaction([&] {
-      std::map<std::string, bool> held;  // by terminal: whether its lease is still ours
-      for (const LogBatch& batch : batches) {
-        if (held.count(batch.terminal) != 0) continue;
-        AddTerminal(writer_, batch.terminal);
-        // The lease, locked until the commit: a collector whose lease ran
-        // out (and another took it) stores nothing more.
-        held[batch.terminal] =
-            holder_.empty() ||
-            writer_.Query(
-                       "SELECT 1 FROM leases WHERE terminal = $1 AND holder = $2 AND expires > "
-                       "now() FOR UPDATE",
-                       {batch.terminal, holder_})
-                    .Rows() == 1;
-      }
-      std::vector<const LogBatch*> stored[2];
-      for (size_t i = 0; i < batches.size(); ++i) {
-        const LogBatch& batch = batches[i];
-        if (!held[batch.terminal]) {
-          refused[i] = "the lease of " + batch.terminal + " is no longer " + holder_ + "'s";
-          continue;
+    std::vector<CollectionRun> runs = TakeRuns();
+    try {
+      Lent lent(*this);
+      PgConnection& writer = lent.connection;
+      writer.InTransaction([&] {
+        std::map<std::string, bool> held;  // by terminal: whether its lease is still ours
+        for (const size_t index : order) {
+          const LogBatch& batch = batches[index];
+          if (held.count(batch.terminal) != 0) continue;
+          AddTerminal(writer, batch.terminal);
+          // The lease, locked until the commit: a collector whose lease ran
+          // out (and another took it) stores nothing more.
+          held[batch.terminal] =
+              holder.empty() ||
+              writer.Query(
+                        "SELECT 1 FROM leases WHERE terminal = $1 AND holder = $2 AND expires > "
+                        "now() FOR UPDATE",
+                        {batch.terminal, holder})
+                      .Rows() == 1;
         }
-        writer_.Query(std::string("UPDATE terminals SET ") + EpochColumn(batch.kind) +
-                          " = $1 WHERE name = $2",
-                      {std::to_string(batch.epoch), batch.terminal});
-        if (!batch.records.empty()) stored[static_cast<size_t>(batch.kind)].push_back(&batch);
-      }
-      for (const LogKind kind : {LogKind::General, LogKind::Super}) {
-        if (!stored[static_cast<size_t>(kind)].empty()) {
-          CopyIn(kind, stored[static_cast<size_t>(kind)]);
+        std::vector<const LogBatch*> stored[2];
+        for (const size_t index : order) {
+          const LogBatch& batch = batches[index];
+          if (!held[batch.terminal]) {
+            refused[index] = "the lease of " + batch.terminal + " is no longer " + holder + "'s";
+            continue;
+          }
+          writer.Query(std::string("UPDATE terminals SET ") + EpochColumn(batch.kind) +
+                           " = $1 WHERE name = $2",
+                       {std::to_string(batch.epoch), batch.terminal});
+          if (!batch.records.empty()) stored[static_cast<size_t>(batch.kind)].push_back(&batch);
         }
-      }
-      WriteRuns();
-    });
-    pending_runs_.clear();
+        for (const LogKind kind : {LogKind::General, LogKind::Super}) {
+          if (!stored[static_cast<size_t>(kind)].empty()) {
+            CopyIn(writer, kind, stored[static_cast<size_t>(kind)]);
+          }
+        }
+        WriteRuns(writer, runs, holder);
+      });
+    } catch (...) {
+      PutBackRuns(std::move(runs));
+      throw;
+    }
     return refused;
   }
 
   void RecordRun(const CollectionRun& run) override {
-    const std::lock_guard lock(mutex_);
-    pending_runs_.push_back(run);
-    if (pending_runs_.size() >= kMostPendingRuns) FlushRunsLocked();
+    bool many = false;
+    {
+      const std::lock_guard lock(runs_mutex_);
+      pending_runs_.push_back(run);
+      many = pending_runs_.size() >= kMostPendingRuns;
+    }
+    if (many) FlushRuns();
   }
 
   void FlushRuns() override {
-    const std::lock_guard lock(mutex_);
-    FlushRunsLocked();
+    std::vector<CollectionRun> runs = TakeRuns();
+    if (runs.empty()) return;
+    const std::string holder = Holder();
+    try {
+      Lent lent(*this);
+      lent.connection.InTransaction([&] { WriteRuns(lent.connection, runs, holder); });
+    } catch (...) {
+      PutBackRuns(std::move(runs));
+      throw;
+    }
   }
 
   void StoreEvents(const std::vector<PushedEvent>& events) override {
-    const std::lock_guard lock(mutex_);
-    writer_.Reconnect();
-    writer_.InTransaction([&] {
+    Lent lent(*this);
+    PgConnection& writer = lent.connection;
+    writer.InTransaction([&] {
       for (const PushedEvent& event : events) {
         // The payload as bytes: a terminal's text need not be UTF-8.
         const char* values[] = {event.received.c_str(), event.payload.data()};
         const int lengths[] = {0, static_cast<int>(event.payload.size())};
         const int formats[] = {0, 1};
         const PgResult inserted(
-            PQexecParams(writer_.get(), "INSERT INTO events (received, payload) VALUES ($1, $2)", 2,
+            PQexecParams(writer.get(), "INSERT INTO events (received, payload) VALUES ($1, $2)", 2,
                          nullptr, values, lengths, formats, 0));
-        if (PQresultStatus(inserted.get()) != PGRES_COMMAND_OK) throw StoreError(writer_.Words());
+        if (PQresultStatus(inserted.get()) != PGRES_COMMAND_OK) throw StoreError(writer.Words());
       }
     });
   }
 
   void UseLeases(const std::string& holder, std::chrono::seconds period) override {
-    const std::lock_guard lock(mutex_);
-    const std::lock_guard reading(reader_mutex_);
+    const std::lock_guard lock(settings_mutex_);
     holder_ = holder;
     period_ = period;
   }
@@ -163,7 +196,8 @@ class PostgresStore final : public Store {
   bool TakeLease(const std::string& terminal) override {
     const std::lock_guard lock(reader_mutex_);
     PgConnection& reader = Reader();
-    if (holder_.empty()) return true;
+    const std::string holder = Holder();
+    if (holder.empty()) return true;
     AddTerminal(reader, terminal);
     bool taken = false;
     reader.InTransaction([&] {
@@ -172,14 +206,14 @@ class PostgresStore final : public Store {
       const PgResult lease = reader.Query(
           "SELECT holder = $2 OR expires <= now() FROM leases WHERE terminal = $1 "
           "FOR UPDATE SKIP LOCKED",
-          {terminal, holder_});
-      const std::string seconds = std::to_string(period_.count());
+          {terminal, holder});
+      const std::string seconds = std::to_string(Period().count());
       if (lease.Rows() == 1) {
         if (lease.Text(0, 0) == "t") {
           reader.Query(
               "UPDATE leases SET holder = $2, expires = now() + make_interval(secs => $3) "
               "WHERE terminal = $1",
-              {terminal, holder_, seconds});
+              {terminal, holder, seconds});
           taken = true;
         }
       } else {
@@ -189,12 +223,12 @@ class PostgresStore final : public Store {
         const PgResult inserted = reader.Query(
             "INSERT INTO leases (terminal, holder, expires) "
             "VALUES ($1, $2, now() + make_interval(secs => $3)) ON CONFLICT (terminal) DO NOTHING",
-            {terminal, holder_, seconds});
+            {terminal, holder, seconds});
         taken = std::string(PQcmdTuples(inserted.get())) == "1" ||
                 reader.Query(
                           "SELECT 1 FROM leases WHERE terminal = $1 AND holder = $2 AND "
                           "expires > now()",
-                          {terminal, holder_})
+                          {terminal, holder})
                         .Rows() == 1;
       }
     });
@@ -204,8 +238,9 @@ class PostgresStore final : public Store {
   void ReleaseLease(const std::string& terminal) override {
     const std::lock_guard lock(reader_mutex_);
     PgConnection& reader = Reader();
-    if (holder_.empty()) return;
-    reader.Query("DELETE FROM leases WHERE terminal = $1 AND holder = $2", {terminal, holder_});
+    const std::string holder = Holder();
+    if (holder.empty()) return;
+    reader.Query("DELETE FROM leases WHERE terminal = $1 AND holder = $2", {terminal, holder});
   }
 
   std::vector<StoredRecord> Records(const RecordQuery& query) override {
@@ -242,10 +277,9 @@ class PostgresStore final : public Store {
   }
 
   std::vector<CollectionRun> Runs(size_t limit) override {
-    const std::lock_guard lock(mutex_);
-    writer_.Reconnect();
-    FlushRunsLocked();
-    const PgResult rows = writer_.Query(
+    FlushRuns();
+    Lent lent(*this);
+    const PgResult rows = lent.connection.Query(
         "SELECT terminal, log, to_char(started, 'YYYY-MM-DD HH24:MI:SS.MS'), "
         "to_char(ended, 'YYYY-MM-DD HH24:MI:SS.MS'), records, outcome, cause, holder "
         "FROM collection_runs ORDER BY id DESC LIMIT $1",
@@ -272,22 +306,75 @@ class PostgresStore final : public Store {
 
   static constexpr size_t kMostPendingRuns = 256;
 
-  // The kept runs, inside the caller's transaction; kept until it commits.
-  void WriteRuns() {
-    for (const CollectionRun& run : pending_runs_) {
-      writer_.Query(
+  // Runs are written inside the transaction of a commit (or of FlushRuns):
+  // taken from the kept ones at its start, and put back when it fails.
+  std::vector<CollectionRun> TakeRuns() {
+    const std::lock_guard lock(runs_mutex_);
+    return std::exchange(pending_runs_, {});
+  }
+  void PutBackRuns(std::vector<CollectionRun> runs) {
+    const std::lock_guard lock(runs_mutex_);
+    runs.insert(runs.end(), pending_runs_.begin(), pending_runs_.end());
+    pending_runs_ = std::move(runs);
+  }
+  static void WriteRuns(PgConnection& writer, const std::vector<CollectionRun>& runs,
+                        const std::string& holder) {
+    for (const CollectionRun& run : runs) {
+      writer.Query(
           "INSERT INTO collection_runs (terminal, log, started, ended, records, outcome, cause, "
           "holder) VALUES ($1, $2, $3, $4, $5, $6, $7, $8)",
           {run.terminal, run.log, run.started, run.ended, std::to_string(run.records), run.outcome,
-           run.cause, holder_});
+           run.cause, holder});
     }
   }
 
-  void FlushRunsLocked() {
-    if (pending_runs_.empty()) return;
-    writer_.Reconnect();
-    writer_.InTransaction([&] { WriteRuns(); });
-    pending_runs_.clear();
+  std::string Holder() {
+    const std::lock_guard lock(settings_mutex_);
+    return holder_;
+  }
+  std::chrono::seconds Period() {
+    const std::lock_guard lock(settings_mutex_);
+    return period_;
+  }
+
+  // A writing connection lent to one transaction, opened (or opened again)
+  // when needed; back to the pool when it goes.
+  struct Lent {
+    explicit Lent(PostgresStore& owner)
+        : store(owner), slot(owner.Borrow()), connection(*owner.writers_[slot]) {}
+    ~Lent() { store.GiveBack(slot); }
+    Lent(const Lent&) = delete;
+    Lent& operator=(const Lent&) = delete;
+    PostgresStore& store;
+    size_t slot;
+    PgConnection& connection;
+  };
+  size_t Borrow() {
+    std::unique_lock lock(pool_mutex_);
+    pool_free_.wait(lock,
+                    [&] { return std::find(busy_.begin(), busy_.end(), false) != busy_.end(); });
+    // An open connection first: another opens only when commits overlap.
+    size_t slot = kWriters;
+    for (size_t i = 0; i < kWriters; ++i) {
+      if (!busy_[i] && (slot == kWriters || (writers_[i] && !writers_[slot]))) slot = i;
+    }
+    busy_[slot] = true;
+    lock.unlock();
+    try {
+      if (!writers_[slot]) writers_[slot] = std::make_unique<PgConnection>(conninfo_);
+      writers_[slot]->Reconnect();
+    } catch (...) {
+      GiveBack(slot);
+      throw;
+    }
+    return slot;
+  }
+  void GiveBack(size_t slot) {
+    {
+      const std::lock_guard lock(pool_mutex_);
+      busy_[slot] = false;
+    }
+    pool_free_.notify_one();
   }
 
   static void AddTerminal(PgConnection& connection, const std::string& terminal) {
@@ -297,17 +384,18 @@ class PostgresStore final : public Store {
 
   // The batches' records by COPY into a table of the transaction's own,
   // then into the log's table in one statement.
-  void CopyIn(LogKind kind, const std::vector<const LogBatch*>& batches) {
+  static void CopyIn(PgConnection& writer, LogKind kind,
+                     const std::vector<const LogBatch*>& batches) {
     const LogTable& table = TableOf(kind);
     std::string columns = "terminal, epoch, position, raw_time";
     for (const char* column : table.columns) columns += std::string(", ") + column;
     const std::string incoming = kind == LogKind::General ? "incoming_general" : "incoming_super";
-    writer_.Execute("CREATE TEMPORARY TABLE IF NOT EXISTS " + incoming + " (LIKE " + table.table +
-                    ") ON COMMIT DELETE ROWS");
+    writer.Execute("CREATE TEMPORARY TABLE IF NOT EXISTS " + incoming + " (LIKE " + table.table +
+                   ") ON COMMIT DELETE ROWS");
     {
       const PgResult copy(
-          PQexec(writer_.get(), ("COPY " + incoming + " (" + columns + ") FROM STDIN").c_str()));
-      if (PQresultStatus(copy.get()) != PGRES_COPY_IN) throw StoreError(writer_.Words());
+          PQexec(writer.get(), ("COPY " + incoming + " (" + columns + ") FROM STDIN").c_str()));
+      if (PQresultStatus(copy.get()) != PGRES_COPY_IN) throw StoreError(writer.Words());
     }
     std::string data;
     for (const LogBatch* batch : batches) {
@@ -318,33 +406,32 @@ class PostgresStore final : public Store {
         data += lead + std::to_string(position++) + '\t' + CopyText(record.time);
         for (const int64_t value : record.values) data += '\t' + std::to_string(value);
         data += '\n';
-        if (data.size() > (1 << 20)) Put(data);
+        if (data.size() > (1 << 20)) Put(writer, data);
       }
     }
-    Put(data);
-    if (PQputCopyEnd(writer_.get(), nullptr) != 1) throw StoreError(writer_.Words());
-    const PgResult copied(PQgetResult(writer_.get()));
-    if (PQresultStatus(copied.get()) != PGRES_COMMAND_OK) throw StoreError(writer_.Words());
-    while (PGresult* more = PQgetResult(writer_.get())) PQclear(more);
-    writer_.Execute("INSERT INTO " + std::string(table.table) + " (" + columns + ", time) SELECT " +
-                    columns + ", tolva_timestamp(raw_time) FROM " + incoming +
-                    " ON CONFLICT (terminal, epoch, position) DO NOTHING");
+    Put(writer, data);
+    if (PQputCopyEnd(writer.get(), nullptr) != 1) throw StoreError(writer.Words());
+    const PgResult copied(PQgetResult(writer.get()));
+    if (PQresultStatus(copied.get()) != PGRES_COMMAND_OK) throw StoreError(writer.Words());
+    while (PGresult* more = PQgetResult(writer.get())) PQclear(more);
+    writer.Execute("INSERT INTO " + std::string(table.table) + " (" + columns + ", time) SELECT " +
+                   columns + ", tolva_timestamp(raw_time) FROM " + incoming +
+                   " ON CONFLICT (terminal, epoch, position) DO NOTHING");
   }
 
-  void Put(std::string& data) {
+  static void Put(PgConnection& writer, std::string& data) {
     if (!data.empty() &&
-        PQputCopyData(writer_.get(), data.data(), static_cast<int>(data.size())) != 1) {
-      throw StoreError(writer_.Words());
+        PQputCopyData(writer.get(), data.data(), static_cast<int>(data.size())) != 1) {
+      throw StoreError(writer.Words());
     }
     data.clear();
   }
 
   // Each migration and its version in one transaction; the versions applied
   // are the rows of schema_migrations.
-  void Migrate() {
-    writer_.Execute("CREATE TABLE IF NOT EXISTS schema_migrations (version BIGINT PRIMARY KEY)");
-    const PgResult at =
-        writer_.Query("SELECT COALESCE(MAX(version), 0) FROM schema_migrations", {});
+  static void Migrate(PgConnection& writer) {
+    writer.Execute("CREATE TABLE IF NOT EXISTS schema_migrations (version BIGINT PRIMARY KEY)");
+    const PgResult at = writer.Query("SELECT COALESCE(MAX(version), 0) FROM schema_migrations", {});
     const int64_t version = at.Integer(0, 0);
     const auto& migrations = PostgresMigrations();
     if (version > static_cast<int64_t>(migrations.size())) {
@@ -352,26 +439,33 @@ class PostgresStore final : public Store {
                        ", newer than this program's " + std::to_string(migrations.size()));
     }
     for (size_t next = static_cast<size_t>(version); next < migrations.size(); ++next) {
-      writer_.InTransaction([&] {
+      writer.InTransaction([&] {
         // Several collectors starting at once: one migrates, the others wait.
-        writer_.Execute("LOCK TABLE schema_migrations IN EXCLUSIVE MODE");
-        const PgResult done = writer_.Query("SELECT 1 FROM schema_migrations WHERE version = $1",
-                                            {std::to_string(next + 1)});
+        writer.Execute("LOCK TABLE schema_migrations IN EXCLUSIVE MODE");
+        const PgResult done = writer.Query("SELECT 1 FROM schema_migrations WHERE version = $1",
+                                           {std::to_string(next + 1)});
         if (done.Rows() == 0) {
-          writer_.Execute(std::string(migrations[next]));
-          writer_.Query("INSERT INTO schema_migrations (version) VALUES ($1)",
-                        {std::to_string(next + 1)});
+          writer.Execute(std::string(migrations[next]));
+          writer.Query("INSERT INTO schema_migrations (version) VALUES ($1)",
+                       {std::to_string(next + 1)});
         }
       });
     }
   }
 
-  PgConnection writer_;  // commits, runs and events
+  // Commits of several committers at once (GroupCommit), runs and events.
+  static constexpr size_t kWriters = 4;
+  const std::string conninfo_;
+  std::array<std::unique_ptr<PgConnection>, kWriters> writers_;
+  std::array<bool, kWriters> busy_{};
+  std::mutex pool_mutex_;
+  std::condition_variable pool_free_;
   std::vector<CollectionRun> pending_runs_;
-  std::mutex mutex_;                      // the writer and the kept runs
+  std::mutex runs_mutex_;
   std::unique_ptr<PgConnection> reader_;  // cursors, records and leases
   std::mutex reader_mutex_;
-  // UseLeases, under both locks; empty: no leases.
+  // UseLeases; empty: no leases.
+  std::mutex settings_mutex_;
   std::string holder_;
   std::chrono::seconds period_{30};
 };

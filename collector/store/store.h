@@ -89,6 +89,9 @@ class Store {
   // transaction fails, and then nothing of any batch is stored. Reads
   // (Cursor, RecordAt, leases, Records) do not wait for a commit to end.
   virtual std::vector<std::string> CommitBatches(const std::vector<LogBatch>& batches) = 0;
+  // How many CommitBatches may run at once to good effect: PostgreSQL
+  // commits through several connections, SQLite has one writer.
+  virtual int Writers() const { return 1; }
   // One batch; throws StoreError when it was not stored.
   void Commit(const std::string& terminal, LogKind kind, int64_t epoch, int64_t first_position,
               std::vector<LogRecord> records);
