@@ -50,8 +50,13 @@ TOLVA_API int32_t _GetLastError(int32_t machine, int32_t* code);
 
 /* ---- Connections ---------------------------------------------------------- */
 
-/* Installs the transport's packet trace hook; the four values are passed to the
- * transport unchanged and its result is returned (see docs/transport.md). */
+/* Installs the transport's packet trace hook (see docs/transport.md). While
+ * no link hook is set (TolvaSetLinkHook) the four values are passed to the
+ * transport unchanged and its result is returned. While one is, the library
+ * holds the transport's hook: it keeps these values, refusing (0) the flags
+ * and reserved values the transport refuses, calls the hook for the packets
+ * its flags ask for as the transport would, and hands the values back to the
+ * transport when the last link hook goes. */
 TOLVA_API int32_t _SetTranseiveCallback(intptr_t value1, intptr_t value2, intptr_t value3,
                                         intptr_t value4);
 
@@ -613,11 +618,11 @@ TOLVA_API int32_t TolvaGetMachineIdentity(int32_t machine, int32_t* family, int3
  * takes in that read. A read whose records would not fit the bulk area
  * (records x record_size above TOLVA_BULK_AREA_BYTES) fails with last error
  * 3 before any arrive; this tells the host why, and how many there were.
- * During a read it may be called from the transport's trace hook, which runs
- * on the reading thread: records done are the block bytes so far divided by
- * record_size. Returns 1; 0 when the machine number has no connection or
- * either pointer is null (nothing is written then). Sends nothing and leaves
- * the last-error code as it was. */
+ * During a read it may be called from the machine's link hook
+ * (TolvaSetLinkHook), which runs on the reading thread: records done are the
+ * block bytes so far divided by record_size. Returns 1; 0 when the machine
+ * number has no connection or either pointer is null (nothing is written
+ * then). Sends nothing and leaves the last-error code as it was. */
 TOLVA_API int32_t TolvaGetLogAnnouncement(int32_t machine, uint32_t* records,
                                           uint32_t* record_size);
 
@@ -639,6 +644,80 @@ typedef struct TolvaEventCounts {
 /* Fills counts and returns 1; 0 when counts is null. It never waits for, nor
  * holds up, a start, a stop or a relay preparation. */
 TOLVA_API int32_t TolvaGetEventCounts(TolvaEventCounts* counts);
+
+/* What the link hook of a machine number is told (the event argument):
+ *   CHALLENGED      the terminal asked the host to prove the key;
+ *   REFUSED         the terminal refused the link: a wrong key, or a protocol
+ *                   version it does not speak;
+ *   WELCOMED        the terminal made the link;
+ *   KEYLESS         a terminal without a key made the link, which the
+ *                   transport fails for a host with a key unless
+ *                   TVLINK_ALLOW_KEYLESS is 1;
+ *   BLOCK_SENT      bytes: the block bytes of one segment sent;
+ *   BLOCK_RECEIVED  bytes: the block bytes of one segment received. */
+#define TOLVA_LINK_CHALLENGED 1
+#define TOLVA_LINK_REFUSED 2
+#define TOLVA_LINK_WELCOMED 3
+#define TOLVA_LINK_KEYLESS 4
+#define TOLVA_LINK_BLOCK_SENT 5
+#define TOLVA_LINK_BLOCK_RECEIVED 6
+
+/* A machine's link hook: the context given to TolvaSetLinkHook, the machine
+ * number, a TOLVA_LINK_* event, and for the block events the bytes (the
+ * segments of a block add up to its length; 0 for the other events). It
+ * runs on the thread that called the export doing the I/O, before that
+ * export returns, one call at a time per machine number. It may call the
+ * library's exports that send nothing (TolvaGetLogAnnouncement, say, for
+ * records done) and TolvaSetLinkHook; it should return quickly. */
+typedef void (*TolvaLinkHook)(intptr_t context, int32_t machine, int32_t event, uint32_t bytes);
+
+/* Sets the link hook of machine number `machine`, replacing the one it had;
+ * a null hook removes it. The hook belongs to the number, connected or not:
+ * set before a _ConnectTcpip or _ConnectSerial of that number, it sees the
+ * link open (TOLVA_LINK_CHALLENGED, _REFUSED, _WELCOMED, _KEYLESS), and
+ * later the blocks of the machine's exchanges. It stays across connects and
+ * disconnects until it is replaced or removed. When the call returns, the
+ * old hook is not running on another thread and is not called again.
+ * Returns 1; 0 when it cannot be set (memory ran out, or the transport
+ * refused its trace hook): the old hook stays. While any link hook is set,
+ * the library holds the transport's trace hook and hands the host's own
+ * (_SetTranseiveCallback) the packets it asked for.
+ * Sends nothing and leaves the last-error code as it was. */
+TOLVA_API int32_t TolvaSetLinkHook(int32_t machine, TolvaLinkHook hook, intptr_t context);
+
+/* The transport's report on a relay open, as _ConnectP2p writes it to
+ * link_info (docs/transport.md). */
+#define TOLVA_RELAY_OK 0
+#define TOLVA_RELAY_UNREACHABLE 1
+#define TOLVA_RELAY_NOT_REGISTERED 2
+#define TOLVA_RELAY_KEY_REFUSED 3
+#define TOLVA_RELAY_NO_ANSWER 4
+#define TOLVA_RELAY_BAD_ARGUMENT 5
+#define TOLVA_RELAY_PROTOCOL 6
+
+/* A few words, in English, for a relay report: "opened", "the relay is
+ * unreachable", ...; null for a number that is no report. The text is
+ * static: never free it. */
+TOLVA_API const char* TolvaRelayReportWords(int32_t report);
+
+/* TolvaCheckAddress verdicts:
+ *   ALLOWED      a link may connect to the address;
+ *   MALFORMED    not a dotted IPv4 address the connects take;
+ *   OUTSIDE      outside the networks TVLINK_ALLOWED_NETWORKS lists;
+ *   BAD_SETTING  TVLINK_ALLOWED_NETWORKS does not parse, and so allows no
+ *                address. */
+#define TOLVA_ADDRESS_ALLOWED 0
+#define TOLVA_ADDRESS_MALFORMED 1
+#define TOLVA_ADDRESS_OUTSIDE 2
+#define TOLVA_ADDRESS_BAD_SETTING 3
+
+/* Whether the transport's address policy lets a link connect to the dotted
+ * IPv4 address text (as _ConnectTcpip and _ConnectP2p take it), and why
+ * not: *verdict receives a TOLVA_ADDRESS_* value. The policy is the setting
+ * TVLINK_ALLOWED_NETWORKS as the process has it at the call; unset, every
+ * address is allowed. Returns 1; 0 when either pointer is null (nothing is
+ * written then). Sends nothing. */
+TOLVA_API int32_t TolvaCheckAddress(const char* address, int32_t* verdict);
 
 #ifdef __cplusplus
 }

@@ -41,6 +41,22 @@ namespace Tolva
     [UnmanagedFunctionPointer(CallingConvention.Cdecl)]
     public delegate void EventCallback(long userValue, IntPtr payload);
 
+    /// <summary>A machine's link hook (TolvaSetLinkHook): the context, the machine number, a LinkEvents value and, for a block event, the block bytes of one segment. It runs on the thread whose call does the I/O.</summary>
+    [UnmanagedFunctionPointer(CallingConvention.Cdecl)]
+    public delegate void LinkHook(IntPtr context, int machine, int linkEvent, uint bytes);
+
+    /// <summary>The TOLVA_LINK_* events a link hook is told.</summary>
+    public static class LinkEvents
+    {
+        public const int Challenged = 1, Refused = 2, Welcomed = 3, Keyless = 4, BlockSent = 5, BlockReceived = 6;
+    }
+
+    /// <summary>The TOLVA_ADDRESS_* verdicts of TolvaCheckAddress.</summary>
+    public static class AddressVerdicts
+    {
+        public const int Allowed = 0, Malformed = 1, Outside = 2, BadSetting = 3;
+    }
+
     /// <summary>
     /// Every export of the library, under its exported name, as include/tolva.h declares it:
     /// BSTR* as ref IntPtr (a BSTR the caller owns, see Com), BSTR by value as IntPtr, VARIANT*
@@ -174,6 +190,11 @@ namespace Tolva
         [DllImport(Library, CallingConvention = Cdecl)] public static extern int TolvaGetMachineIdentity(int machine, out int family, out int version);
         [DllImport(Library, CallingConvention = Cdecl)] public static extern int TolvaGetEventCounts(out EventCounts counts);
         [DllImport(Library, CallingConvention = Cdecl)] public static extern int TolvaGetLogAnnouncement(int machine, out uint records, out uint recordSize);
+        /// <summary>Keep the delegate referenced until the hook is removed (null delegate).</summary>
+        [DllImport(Library, CallingConvention = Cdecl)] public static extern int TolvaSetLinkHook(int machine, LinkHook hook, IntPtr context);
+        /// <summary>Static text, never freed: read it with RelayReports.Words.</summary>
+        [DllImport(Library, CallingConvention = Cdecl)] public static extern IntPtr TolvaRelayReportWords(int report);
+        [DllImport(Library, CallingConvention = Cdecl)] public static extern int TolvaCheckAddress([MarshalAs(UnmanagedType.LPStr)] string address, out int verdict);
         /// <summary>Linux only: the status the last tagged-text reader left on this thread.</summary>
         [DllImport(Library, CallingConvention = Cdecl)] public static extern uint TolvaXmlFieldStatus();
     }
@@ -351,6 +372,17 @@ namespace Tolva
     }
 
     /// <summary>The last-error codes and their words, as include/tolva_errors.h gives them.</summary>
+    /// <summary>The transport's reports on a relay open (the linkInfo of _ConnectP2p), in words.</summary>
+    public static class RelayReports
+    {
+        /// <summary>The library's words for a report; null for a number that is no report.</summary>
+        public static string Words(int report)
+        {
+            IntPtr words = Native.TolvaRelayReportWords(report);
+            return words == IntPtr.Zero ? null : Marshal.PtrToStringAnsi(words);
+        }
+    }
+
     public static class LastErrors
     {
         public const int Ok = 0, SendFailed = 2, ReceiveFailed = 3, InvalidRequest = 4, NotDone = 5,

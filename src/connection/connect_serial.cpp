@@ -1,4 +1,5 @@
 #include "connection/identify_device.h"
+#include "connection/link_opening.h"
 #include "connection/pending_machine.h"
 #include "connection/tvlink_adapter.h"
 #include "events/capture_settings.h"
@@ -15,6 +16,9 @@ int32_t _ConnectSerial(int32_t machine, int32_t port, int32_t link_value) {
     const ContextPtr context = Registry().Create(machine);
     if (!context) return 0;
     PendingMachine pending(machine);
+    // The default link takes its key from the transport's setting.
+    const LinkOpening opening(machine,
+                              port != 0 ? static_cast<uint32_t>(link_value) : DefaultLinkKey());
     context->LastError = kNotDone;
     TransportSelectMachine(machine);
     TransportClose();

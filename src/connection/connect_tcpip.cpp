@@ -1,5 +1,6 @@
 #include "connection/address_text.h"
 #include "connection/identify_device.h"
+#include "connection/link_opening.h"
 #include "connection/pending_machine.h"
 #include "connection/tvlink_adapter.h"
 #include "frame/export.h"
@@ -21,6 +22,7 @@ int32_t _ConnectTcpip(int32_t machine, BSTR* address, int32_t port, int32_t link
     const ContextPtr context = Registry().Create(machine);
     if (!context) return 0;
     PendingMachine pending(machine);
+    const LinkOpening opening(machine, static_cast<uint32_t>(link_value));
     context->LastError = kNotDone;
     TransportSelectMachine(machine);
     TransportClose();

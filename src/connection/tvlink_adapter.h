@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 namespace tolva::transport {
 
@@ -25,5 +26,12 @@ void TransportClose();
 int32_t TransportPrepareP2p(uint32_t relay_address, uint16_t port, uint32_t device_id,
                             int64_t value, const intptr_t (&args)[6]);
 int32_t TransportSetCallback(intptr_t value1, intptr_t value2, intptr_t value3, intptr_t value4);
+
+// The machine whose link the calling thread's transport calls work on: the
+// one it selected last, as the transport keeps it per thread. None before
+// any selection, and during the calls that work on no machine's link (a
+// relay open or preparation, the power-on broadcast), so that the packets
+// the trace hook reports on this thread can be told whose they are.
+std::optional<int32_t> ThreadLinkMachine();
 
 }  // namespace tolva::transport

@@ -61,6 +61,21 @@ int main(void) {
   }
   if (CheckErrorWords() != 0) return 1;
   {
+    /* The link extensions from C: a hook removed from a number that never
+     * had one, the words of a relay report, a refused null pointer. */
+    TolvaLinkHook hook = NULL;
+    int32_t verdict = -1;
+    const char* words = TolvaRelayReportWords(TOLVA_RELAY_NOT_REGISTERED);
+    if (TolvaSetLinkHook(12345, hook, 0) != 1 || words == NULL ||
+        strcmp(words, "no terminal is registered under that device id") != 0 ||
+        TolvaRelayReportWords(TOLVA_RELAY_PROTOCOL + 1) != NULL ||
+        TolvaCheckAddress(NULL, &verdict) != 0 || verdict != -1 ||
+        TolvaCheckAddress("300.1.1.1", &verdict) != 1 || verdict != TOLVA_ADDRESS_MALFORMED) {
+      printf("link extensions from C\n");
+      return 1;
+    }
+  }
+  {
     /* Event capture from C: a mode no capture has is refused; a stop with
      * none running does nothing; the counts start empty. */
     TolvaEventCallback callback = NULL;

@@ -112,6 +112,9 @@ std::vector<Misuse> AdministrationCases() {
   Add(
       c, "TolvaGetLogAnnouncement null",
       [](int32_t m) { return TolvaGetLogAnnouncement(m, nullptr, nullptr); }, 0, kUntouched);
+  Add(
+      c, "TolvaCheckAddress null", [](int32_t) { return TolvaCheckAddress(nullptr, nullptr); }, 0,
+      kUntouched);
 
   AddEach(c, "_GetDeviceStatus kind", Outside(1, 13), [](int32_t m, int32_t kind) {
     int32_t v = 0;

@@ -274,5 +274,26 @@ TEST_F(ConnectTest, TraceCallbackValuesPassThrough) {
   EXPECT_EQ(fake::Trace().at(0), "set_callback(10, 20, 30, 40)");
 }
 
+// While a link hook is set the library holds the transport's trace hook: the
+// host's own is refused for what the transport refuses, kept otherwise, and
+// handed back to the transport when the last link hook goes.
+TEST_F(ConnectTest, TheHostsTraceHookIsKeptWhileALinkHookHoldsTheTransports) {
+  const auto hook = [](intptr_t, int32_t, int32_t, uint32_t) {};
+  EXPECT_EQ(_SetTranseiveCallback(10, 20, 2, 0), 1);
+  ASSERT_EQ(TolvaSetLinkHook(5, hook, 0), 1);
+  ASSERT_EQ(TolvaSetLinkHook(6, hook, 0), 1);
+  EXPECT_EQ(_SetTranseiveCallback(10, 20, 8, 0), 0) << "an unknown flag";
+  EXPECT_EQ(_SetTranseiveCallback(10, 20, 2, 1), 0) << "a reserved value";
+  EXPECT_EQ(_SetTranseiveCallback(11, 21, 1, 0), 1);
+  EXPECT_EQ(TolvaSetLinkHook(5, nullptr, 0), 1);
+  EXPECT_EQ(TolvaSetLinkHook(6, nullptr, 0), 1);
+  const std::vector<std::string> trace = fake::Trace();
+  ASSERT_EQ(trace.size(), 3u) << fake::Join(trace);
+  EXPECT_EQ(trace[0], "set_callback(10, 20, 2, 0)");
+  EXPECT_EQ(trace[1].substr(trace[1].size() - 10), ", 0, 7, 0)") << "the library's own hook";
+  EXPECT_EQ(trace[2], "set_callback(11, 21, 1, 0)");
+  EXPECT_EQ(_SetTranseiveCallback(0, 0, 0, 0), 1);
+}
+
 }  // namespace
 }  // namespace tolva

@@ -16,7 +16,7 @@
 #include <cerrno>
 #endif
 
-#include <tvlink/address_policy.h>
+#include <tolva.h>
 
 namespace tolvactl {
 namespace {
@@ -118,7 +118,8 @@ std::string TcpFailureWords(const std::string& host, uint16_t port, LinkStage st
     return "could not open a TCP link to " + where + ": not an IPv4 address";
   }
   // The transport refused it before connecting; so does the probe.
-  if (!tvlink::net::AddressAllowed(ntohl(address.sin_addr.s_addr))) {
+  if (int32_t verdict = TOLVA_ADDRESS_ALLOWED;
+      TolvaCheckAddress(host.c_str(), &verdict) == 1 && verdict != TOLVA_ADDRESS_ALLOWED) {
     return "could not open a TCP link to " + where +
            ": the address is outside TVLINK_ALLOWED_NETWORKS";
   }

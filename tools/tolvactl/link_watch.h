@@ -1,9 +1,10 @@
 // How far a link got while it opened, for the words of a failed connect. The
-// library only says that a connect failed; the link packets the transport
-// reports through its trace hook while the connect runs tell a peer that
-// never answered from a terminal that refused the link, from one that did not
-// finish the key exchange, from one without a key (which a host with a key
-// refuses) and from one that made the link but did not identify itself.
+// connect itself only says that it failed; the link events the machine's
+// link hook (TolvaSetLinkHook) is told while the connect runs tell a peer
+// that never answered from a terminal that refused the link, from one that
+// did not finish the key exchange, from one without a key (which a host with
+// a key refuses) and from one that made the link but did not identify
+// itself.
 #pragma once
 
 #include <cstdint>
@@ -12,7 +13,7 @@
 namespace tolvactl {
 
 enum class LinkStage {
-  kUnwatched,  // the trace hook could not be set: nothing is known
+  kUnwatched,  // the link hook could not be set: nothing is known
   kNoAnswer,   // no link packet came back
   kAnswered,   // a terminal answered, the key exchange did not finish
   kRefused,    // a terminal refused the link
@@ -23,11 +24,11 @@ enum class LinkStage {
 // What a terminal of kKeyless did, and what the user can do about it.
 std::string KeylessWords();
 
-// Watches the packets of one connect, from construction to destruction.
+// Watches the link of one connect of `machine`, from construction to
+// destruction.
 class LinkOpenWatch {
  public:
-  // `key`: the one the host opens the link with (0: none).
-  explicit LinkOpenWatch(uint32_t key);
+  explicit LinkOpenWatch(int32_t machine);
   ~LinkOpenWatch();
   LinkOpenWatch(const LinkOpenWatch&) = delete;
   LinkOpenWatch& operator=(const LinkOpenWatch&) = delete;
@@ -35,14 +36,14 @@ class LinkOpenWatch {
   LinkStage Stage() const;
 
  private:
-  static void OnPacket(intptr_t context, int32_t direction, int32_t kind, uint32_t bytes);
+  static void OnLinkEvent(intptr_t context, int32_t machine, int32_t event, uint32_t bytes);
 
-  bool refuses_keyless_ = false;  // the transport fails a keyless link
+  int32_t machine_;
   bool watching_ = false;
-  bool answered_ = false;    // the terminal sent an opening packet
-  bool refused_ = false;     // ... that refused the link
-  bool challenged_ = false;  // ... that challenged the host to prove the key
-  bool welcomed_ = false;    // ... that made the link
+  bool answered_ = false;  // the terminal sent an opening packet
+  bool refused_ = false;   // ... that refused the link
+  bool welcomed_ = false;  // ... that made the link
+  bool keyless_ = false;   // ... without a key, which the transport fails for ours
 };
 
 }  // namespace tolvactl

@@ -1,7 +1,6 @@
 #include "progress.h"
 
 #include <tolva.h>
-#include <tvlink.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -42,36 +41,34 @@ constexpr size_t kLineWidth = 72;
 
 }  // namespace
 
-Progress::Progress(int32_t log_machine) : Progress() {
-  log_read_ = true;
-  log_machine_ = log_machine;
-}
-
-Progress::Progress() : start_(std::chrono::steady_clock::now()) {
+Progress::Progress(int32_t machine, Shown shown)
+    : log_read_(shown == Shown::kRecords),
+      machine_(machine),
+      start_(std::chrono::steady_clock::now()) {
   active_ = TOLVACTL_ISATTY(TOLVACTL_FILENO(stderr)) != 0;
   if (!active_) return;
   escapes_ = ConsoleTakesEscapes();
-  active_ = _SetTranseiveCallback(reinterpret_cast<intptr_t>(&Progress::OnPacket),
-                                  reinterpret_cast<intptr_t>(this), TVLINK_TRACE_RECEIVED, 0) != 0;
+  active_ =
+      TolvaSetLinkHook(machine_, &Progress::OnLinkEvent, reinterpret_cast<intptr_t>(this)) != 0;
 }
 
 Progress::~Progress() {
   if (!active_) return;
-  _SetTranseiveCallback(0, 0, 0, 0);
+  TolvaSetLinkHook(machine_, nullptr, 0);
   if (drawn_) {
     std::fputs(escapes_ ? "\r\033[K" : ("\r" + std::string(kLineWidth, ' ') + "\r").c_str(),
                stderr);
   }
 }
 
-void Progress::OnPacket(intptr_t context, int32_t direction, int32_t kind, uint32_t bytes) {
+void Progress::OnLinkEvent(intptr_t context, int32_t, int32_t event, uint32_t bytes) {
   auto* self = reinterpret_cast<Progress*>(context);
-  if (direction != TVLINK_TRACE_DIRECTION_RECEIVED || kind != TVLINK_PACKET_BLOCK) return;
+  if (event != TOLVA_LINK_BLOCK_RECEIVED) return;
   self->bytes_ += bytes;
   // The count is announced before the first block segment arrives.
   if (self->log_read_ && self->records_ == 0) {
     uint32_t records = 0, size = 0;
-    if (TolvaGetLogAnnouncement(self->log_machine_, &records, &size) == 1 && size != 0) {
+    if (TolvaGetLogAnnouncement(self->machine_, &records, &size) == 1 && size != 0) {
       self->records_ = records;
       self->record_size_ = size;
     }

@@ -1,5 +1,5 @@
-// A bar on standard error while blocks arrive, fed by the transport's trace
-// hook. During a log read it shows records done of the count the terminal
+// A bar on standard error while blocks arrive, fed by the machine's link
+// hook (TolvaSetLinkHook). During a log read it shows records done of the count the terminal
 // announced (TolvaGetLogAnnouncement), the share, the rate and the time
 // left; otherwise the block bytes received so far and how fast they come. It
 // stays off when standard error is not a terminal. The hook runs on the
@@ -14,16 +14,18 @@ namespace tolvactl {
 
 class Progress {
  public:
-  // Bytes only: for transfers that announce no records.
-  Progress();
-  // For a log read on `machine`: records of the announced count.
-  explicit Progress(int32_t log_machine);
+  enum class Shown {
+    kBytes,    // for transfers that announce no records
+    kRecords,  // for a log read: records of the announced count
+  };
+  // For the blocks `machine` receives.
+  Progress(int32_t machine, Shown shown);
   ~Progress();
   Progress(const Progress&) = delete;
   Progress& operator=(const Progress&) = delete;
 
  private:
-  static void OnPacket(intptr_t context, int32_t direction, int32_t kind, uint32_t bytes);
+  static void OnLinkEvent(intptr_t context, int32_t machine, int32_t event, uint32_t bytes);
   void Draw();
   std::string RecordsLine(double seconds) const;
   std::string BytesLine(double seconds) const;
@@ -32,7 +34,7 @@ class Progress {
   bool drawn_ = false;
   bool escapes_ = true;    // the console erases a line on ESC [ K
   bool log_read_ = false;  // else bytes only
-  int32_t log_machine_ = 0;
+  int32_t machine_ = 0;
   uint32_t records_ = 0, record_size_ = 0;  // announced, once known
   uint64_t bytes_ = 0;
   std::chrono::steady_clock::time_point start_, last_;

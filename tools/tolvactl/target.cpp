@@ -132,7 +132,7 @@ std::unique_ptr<Connection> ConnectTcp(const std::string& host, uint16_t port, u
   int32_t result = 0;
   LinkStage stage = LinkStage::kUnwatched;
   {
-    const LinkOpenWatch watch(key);
+    const LinkOpenWatch watch(machine);
     result = _ConnectTcpip(machine, address.get(), port, static_cast<int32_t>(key));
     stage = watch.Stage();
   }
@@ -196,7 +196,7 @@ std::unique_ptr<Connection> ConnectSerial(const NamedTerminal& terminal, uint32_
   bool connected = false;
   std::string why;
   {
-    const LinkOpenWatch watch(key);
+    const LinkOpenWatch watch(machine);
     connected = _ConnectSerial(machine, port, static_cast<int32_t>(key)) != 0;
     if (!connected) why = SerialLinkWords(watch.Stage());
   }

@@ -403,6 +403,48 @@ static class Tests
         }
     }
 
+    // A machine's link hook sees its link open and its blocks arrive; the relay
+    // reports have words and the address policy answers, refusing a null pointer.
+    static void LinkFacts()
+    {
+        using (Sim sim = new Sim(@"{""general_log"": {""generate"": {""count"": 2000, ""seed"": 4}}}", "--key", "7"))
+        {
+            List<int> opening = new List<int>();
+            long received = 0;
+            LinkHook hook = (context, machine, linkEvent, bytes) =>
+            {
+                if (linkEvent == LinkEvents.BlockReceived) received += bytes;
+                else if (linkEvent != LinkEvents.BlockSent) opening.Add(linkEvent);
+            };
+            Check.Equal(1, Native.TolvaSetLinkHook(9, hook, IntPtr.Zero), "hook set before the connect");
+            try
+            {
+                using (Terminal terminal = Terminal.Tcp(sim.Host, sim.Port, key: 7, machine: 9))
+                {
+                    Check.Equal(2000, terminal.GeneralLog(newOnly: false).Count(), "records");
+                    uint records, size;
+                    Check.Equal(1, Native.TolvaGetLogAnnouncement(9, out records, out size), "announcement");
+                    Check.Equal((long)records * size, received, "block bytes received");
+                }
+            }
+            finally { Native.TolvaSetLinkHook(9, null, IntPtr.Zero); }
+            GC.KeepAlive(hook);
+            Check.Equal("1 3", string.Join(" ", opening), "challenged, then welcomed");
+        }
+        foreach (KeyValuePair<int, string> report in new Dictionary<int, string> {
+            { 0, "opened" }, { 3, "the terminal refused the key" }, { 7, null } })
+            Check.Equal(report.Value, RelayReports.Words(report.Key), "words of report " + report.Key);
+        foreach (KeyValuePair<string, int> address in new Dictionary<string, int> {
+            { "127.0.0.1", AddressVerdicts.Allowed }, { "10.0.0.1", AddressVerdicts.Outside }, { "1.2.3.256", AddressVerdicts.Malformed } })
+        {
+            int verdict;
+            Check.Equal(1, Native.TolvaCheckAddress(address.Key, out verdict), "checked " + address.Key);
+            Check.Equal(address.Value, verdict, "verdict on " + address.Key);
+        }
+        int untouched = -1;
+        Check.Equal(0, Native.TolvaCheckAddress(null, out untouched), "null address");
+    }
+
     static int Main()
     {
         // The transport refuses every address outside loopback, whatever
@@ -421,6 +463,7 @@ static class Tests
             new KeyValuePair<string, Action>("tagged text and the general operation", TaggedTextAndGeneralOperation),
             new KeyValuePair<string, Action>("events with the delegate kept alive", EventsWithTheDelegateKeptAlive),
             new KeyValuePair<string, Action>("DotNET mode", DotNetMode),
+            new KeyValuePair<string, Action>("link hook, relay words, address policy", LinkFacts),
         };
         int failed = 0;
         foreach (KeyValuePair<string, Action> test in cases)

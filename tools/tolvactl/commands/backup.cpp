@@ -58,7 +58,7 @@ struct Listed {
 std::map<int64_t, std::vector<Listed>> ReadUserList(int32_t machine) {
   int32_t result = 0;
   {
-    tolvactl::Progress progress;
+    tolvactl::Progress progress(machine, tolvactl::Progress::Shown::kBytes);
     result = _ReadAllUserID(machine);
   }
   tolvactl::Require(result != 0, machine, "reading the user list");

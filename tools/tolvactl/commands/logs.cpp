@@ -2,7 +2,6 @@
 // downloads a log and prints its records as an aligned table, CSV or JSON,
 // with a progress bar on standard error while a large log arrives.
 #include <tolva.h>
-#include <tvlink.h>
 
 #include <chrono>
 #include <cstdio>
@@ -101,7 +100,7 @@ bool Read(Log log, Selection selection, const std::vector<int32_t>& from, int32_
           std::string* nothing_reason) {
   int32_t result = 0;
   {
-    tolvactl::Progress progress(machine);
+    tolvactl::Progress progress(machine, tolvactl::Progress::Shown::kRecords);
     const bool general = log == Log::General;
     switch (selection) {
       case Selection::New:

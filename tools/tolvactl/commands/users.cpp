@@ -19,7 +19,7 @@ struct UsersOptions {
 bool Read(int32_t machine) {
   int32_t result = 0;
   {
-    tolvactl::Progress progress;
+    tolvactl::Progress progress(machine, tolvactl::Progress::Shown::kBytes);
     result = _ReadAllUserID(machine);
   }
   int32_t code = 5;

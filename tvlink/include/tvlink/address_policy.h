@@ -9,7 +9,8 @@
 //
 // An entry that does not parse allows nothing rather than everything. The
 // transport checks it before every connect (net::Connect); the simulator
-// before its event datagrams and tolvactl before its diagnostic connect.
+// before its event datagrams; the terminal library answers hosts with it
+// (TolvaCheckAddress), which tolvactl asks before its diagnostic connect.
 #pragma once
 
 #include <cstdint>

@@ -19,6 +19,8 @@ export for hosts that want the library's own calls.
 
 from .errors import LAST_ERROR_WORDS, TolvaError, last_error_words
 from .events import EventCapture, events
+from . import links
+from .links import LinkHook, check_address, relay_report_words
 from .raw import RawLibrary, load
 from .records import (
     Credential,
@@ -40,6 +42,7 @@ __all__ = [
     "GeneralLogRecord",
     "Identity",
     "LAST_ERROR_WORDS",
+    "LinkHook",
     "RawLibrary",
     "SuperLogRecord",
     "TaggedText",
@@ -47,7 +50,10 @@ __all__ = [
     "TolvaError",
     "Unicode",
     "UserEntry",
+    "check_address",
     "events",
     "last_error_words",
+    "links",
     "load",
+    "relay_report_words",
 ]

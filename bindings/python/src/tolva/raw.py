@@ -63,6 +63,10 @@ class TolvaEventCounts(ctypes.Structure):
 # The host's event callback: the user value and the payload's address.
 EVENT_CALLBACK = ctypes.CFUNCTYPE(None, c_int64, c_void_p)
 
+# A machine's link hook (TolvaSetLinkHook): the context, the machine number,
+# the TOLVA_LINK_* event and the block bytes.
+LINK_HOOK = ctypes.CFUNCTYPE(None, c_ssize_t, c_int32, c_int32, c_uint32)
+
 _GENERAL_LOG_OUTS = [_pi32] * 10
 _SUPER_LOG_OUTS = [_pi32] * 13
 
@@ -167,6 +171,9 @@ EXPORTS: Dict[str, Tuple[Any, Sequence[Any]]] = {
     "TolvaGetMachineIdentity": (_i32, [_i32, _pi32, _pi32]),
     "TolvaGetEventCounts": (_i32, [POINTER(TolvaEventCounts)]),
     "TolvaGetLogAnnouncement": (_i32, [_i32, POINTER(c_uint32), POINTER(c_uint32)]),
+    "TolvaSetLinkHook": (_i32, [_i32, LINK_HOOK, c_ssize_t]),
+    "TolvaRelayReportWords": (ctypes.c_char_p, [_i32]),
+    "TolvaCheckAddress": (_i32, [ctypes.c_char_p, _pi32]),
 }
 
 # Linux only: the status a tagged-text reader leaves on the calling thread
