@@ -1,9 +1,10 @@
 #include "code_region.h"
 
+#include <tolva_common/codepage.h>
+
 #include <cstring>
 #include <string>
 
-#include "platform/codepage.h"
 #include "utf16.h"
 
 namespace glyphlib {
@@ -23,7 +24,7 @@ void FillCodeRegion(std::u16string_view text, CodeEncoding encoding, size_t size
       // One character at a time, so that a double-byte character is never cut
       // in half (the ANSI code pages keep no shift state between characters).
       const std::string bytes =
-          tolva::platform::WideToMultiByte(units, tolva::platform::CodePage::SystemAnsi);
+          tolva::common::WideToMultiByte(units, tolva::common::CodePage::SystemAnsi);
       if (used + bytes.size() > size) break;
       std::memcpy(out + used, bytes.data(), bytes.size());
       used += bytes.size();
