@@ -29,3 +29,12 @@ function(tolva_platform_files variable)
   endif()
   set(${variable} ${files} PARENT_SCOPE)
 endfunction()
+
+# Thread-locals of <target> through TLS descriptors, on Linux x86-64 without
+# sanitizers: once a shared library that links <target> is loaded they cost
+# about what the static model does, and loading it with dlopen still works.
+function(tolva_tls_descriptors target)
+  if(NOT WIN32 AND CMAKE_SYSTEM_PROCESSOR MATCHES "x86_64|AMD64" AND TOLVA_SANITIZE STREQUAL "")
+    target_compile_options(${target} PRIVATE -mtls-dialect=gnu2)
+  endif()
+endfunction()

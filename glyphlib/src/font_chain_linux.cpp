@@ -6,10 +6,10 @@
 #include <sanitizer/lsan_interface.h>
 #endif
 
+#include <tolva_common/utf.h>
+
 #include <map>
 #include <tuple>
-
-#include "utf16.h"
 
 namespace glyphlib {
 namespace {
@@ -164,7 +164,7 @@ FontChain& ChainFor(const FontRequest& font) {
   using Key = std::tuple<std::string, bool, bool>;
   static auto& chains = *new std::map<Key, std::unique_ptr<FontChain>>;
   const bool bold = font.weight >= 600;
-  Key key{Utf8(font.face), bold, font.italic};
+  Key key{tolva::common::Utf8FromUtf16(font.face), bold, font.italic};
   auto found = chains.find(key);
   if (found != chains.end()) return *found->second;
   if (chains.size() >= 64) chains.clear();

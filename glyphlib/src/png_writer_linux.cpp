@@ -1,11 +1,11 @@
 // PNG through libpng.
 #include <png.h>
+#include <tolva_common/utf.h>
 
 #include <cstdio>
 #include <string>
 
 #include "png_writer.h"
-#include "utf16.h"
 
 namespace glyphlib {
 namespace {
@@ -40,7 +40,7 @@ bool WritePng(FILE* file, int width, int height, const uint8_t* pixels) {
 }  // namespace
 
 bool WriteGreyPng(std::u16string_view file_name, int width, int height, const uint8_t* pixels) {
-  const std::string path = Utf8(file_name);
+  const std::string path = tolva::common::Utf8FromUtf16(file_name);
   FILE* file = std::fopen(path.c_str(), "wb");
   if (file == nullptr) return false;
   bool written = WritePng(file, width, height, pixels);

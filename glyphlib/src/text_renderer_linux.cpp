@@ -8,15 +8,19 @@
 #include FT_OUTLINE_H
 #include FT_TRUETYPE_TABLES_H
 
+#include <tolva_common/utf.h>
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
 #include "font_chain_linux.h"
 #include "text_renderer.h"
-#include "utf16.h"
 
 namespace glyphlib {
+
+using tolva::common::CodePoints;
+
 namespace {
 
 // Load flags for outlines and advances. Grey output: light hinting sharpens

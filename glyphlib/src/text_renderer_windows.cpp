@@ -3,6 +3,7 @@
 // takes the requested face or, when that lacks it, the first installed face
 // that has it, Uniscribe shapes and places each run, and GDI gives each
 // glyph's anti-aliased coverage (GetGlyphOutlineW, 65 levels).
+#include <tolva_common/utf.h>
 #include <usp10.h>
 #include <windows.h>
 
@@ -14,9 +15,12 @@
 #include <vector>
 
 #include "text_renderer.h"
-#include "utf16.h"
 
 namespace glyphlib {
+
+using tolva::common::CodePoints;
+using tolva::common::Utf16FromCodePoint;
+
 namespace {
 
 // Our caches and the device context are shared by every caller.
@@ -129,7 +133,7 @@ class FallbackFinder {
   const std::u16string* FamilyFor(HDC dc, char32_t character) {
     auto known = answers_.find(character);
     if (known != answers_.end()) return known->second;
-    const std::u16string units = Utf16(character);
+    const std::u16string units = Utf16FromCodePoint(character);
     const std::u16string* found = nullptr;
     for (const std::u16string& family : FallbackFamilies(dc)) {
       if (Probe(family).Has(dc, units)) {

@@ -1,4 +1,4 @@
-#include <tolva_base64.h>
+#include <tolva_common/base64.h>
 #include <tolvasim/state.h>
 #include <tolvasim/user_store.h>
 
@@ -185,10 +185,10 @@ Credential* FindCredential(UsersSection& section, uint32_t enroll_number, uint32
   return credential == user->second.credentials.end() ? nullptr : &credential->second;
 }
 
-std::string Base64(const std::vector<uint8_t>& bytes) { return tolva_base64::Encode(bytes); }
+std::string Base64(const std::vector<uint8_t>& bytes) { return tolva::common::Base64Encode(bytes); }
 
 std::vector<uint8_t> FromBase64(const std::string& text, const char* what) {
-  auto bytes = tolva_base64::Decode(text);
+  auto bytes = tolva::common::Base64Decode(text);
   if (!bytes) throw std::runtime_error(std::string(what) + ": not base64");
   return *std::move(bytes);
 }

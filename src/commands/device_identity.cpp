@@ -1,11 +1,12 @@
 // _GetSerialNumber, _GetProductCode and _GetBackupNumber: what identifies one
 // terminal.
+#include <tolva_common/codepage.h>
+
 #include <cstring>
 
 #include "connection/exchange.h"
 #include "frame/machine_call.h"
 #include "platform/bstr.h"
-#include "platform/codepage.h"
 
 using namespace tolva;
 
@@ -24,7 +25,7 @@ int32_t ReadIdentityText(int32_t machine, CommandCode code, BSTR* text) {
     // Up to the first zero byte; all 32 bytes when the terminal sends none.
     const size_t length = strnlen(bytes, sizeof bytes);
     const BSTR value = platform::BstrAllocate(
-        platform::MultiByteToWide({bytes, length}, platform::CodePage::ThreadAnsi));
+        common::MultiByteToWide({bytes, length}, common::CodePage::ThreadAnsi));
     if (value == nullptr) return 0;  // out of memory: not done
     // The caller's earlier string is not ours to free: it may be garbage.
     *text = value;

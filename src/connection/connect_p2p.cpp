@@ -1,3 +1,4 @@
+#include <tolva_common/codepage.h>
 #include <tvlink.h>
 
 #include "connection/address_text.h"
@@ -9,7 +10,6 @@
 #include "frame/library_state.h"
 #include "frame/machine_registry.h"
 #include "platform/bstr.h"
-#include "platform/codepage.h"
 
 using namespace tolva;
 using namespace tolva::transport;
@@ -24,7 +24,7 @@ struct RelayTarget {
 std::optional<RelayTarget> ParseRelayTarget(BSTR* device_id, BSTR* relay_address) {
   if (device_id == nullptr || relay_address == nullptr) return std::nullopt;
   const std::string text =
-      platform::WideToMultiByte(platform::BstrView(*relay_address), platform::CodePage::ThreadAnsi);
+      common::WideToMultiByte(platform::BstrView(*relay_address), common::CodePage::ThreadAnsi);
   const std::optional<uint32_t> address = ParseIpv4(text);
   const std::optional<uint32_t> id = ParseDeviceId(platform::BstrView(*device_id));
   if (!address || !id) return std::nullopt;

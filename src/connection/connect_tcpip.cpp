@@ -1,3 +1,5 @@
+#include <tolva_common/codepage.h>
+
 #include "connection/address_text.h"
 #include "connection/identify_device.h"
 #include "connection/link_opening.h"
@@ -7,7 +9,6 @@
 #include "frame/last_error.h"
 #include "frame/machine_registry.h"
 #include "platform/bstr.h"
-#include "platform/codepage.h"
 
 using namespace tolva;
 using namespace tolva::transport;
@@ -16,7 +17,7 @@ int32_t _ConnectTcpip(int32_t machine, BSTR* address, int32_t port, int32_t link
   return Firewall(0, [&] {
     if (address == nullptr) return 0;
     const std::string text =
-        platform::WideToMultiByte(platform::BstrView(*address), platform::CodePage::ThreadAnsi);
+        common::WideToMultiByte(platform::BstrView(*address), common::CodePage::ThreadAnsi);
     const std::optional<uint32_t> number = ParseIpv4(text);
     if (!number) return 0;
     const ContextPtr context = Registry().Create(machine);

@@ -1,8 +1,9 @@
 // The reading forms: what a terminal's name bytes say.
+#include <tolva_common/codepage.h>
+
 #include <algorithm>
 
 #include "names/name_forms.h"
-#include "platform/codepage.h"
 
 namespace tolva::names {
 namespace {
@@ -15,7 +16,7 @@ std::u16string DecodeAnsi(const uint8_t* bytes, uint32_t count) {
   const uint8_t* end = std::find(bytes, bytes + count, 0);
   const std::string_view text(reinterpret_cast<const char*>(bytes),
                               static_cast<size_t>(end - bytes));
-  std::u16string name = platform::MultiByteToWide(text, platform::CodePage::SystemAnsi);
+  std::u16string name = common::MultiByteToWide(text, common::CodePage::SystemAnsi);
   if (name.size() > count) name.resize(count);
   while (!name.empty() && WhiteSpace(name.back())) name.pop_back();
   return name;

@@ -1,9 +1,10 @@
 #include "xml/name_translation.h"
 
+#include <tolva_common/codepage.h>
+
 #include <cstdint>
 #include <vector>
 
-#include "platform/codepage.h"
 #include "xml/tagged_text.h"
 #include "xml/value_codec.h"
 
@@ -47,7 +48,7 @@ TranslationResult AddUserName(const NameTranslatingModel& model, std::string& re
   std::string_view stored(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   stored = stored.substr(0, stored.find('\0'));
   // All N characters travel, zeros included; N non-zero bytes keep all N.
-  std::u16string name = platform::MultiByteToWide(stored, platform::CodePage::SystemAnsi);
+  std::u16string name = common::MultiByteToWide(stored, common::CodePage::SystemAnsi);
   name.resize(model.UserNameALength, u'\0');
   // The response is the terminal's and may be larger than an Add would
   // take: the element is appended whatever its size.

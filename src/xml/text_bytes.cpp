@@ -1,9 +1,10 @@
 #include "xml/text_bytes.h"
 
+#include <tolva_common/codepage.h>
+
 #include <algorithm>
 
 #include "platform/bstr.h"
-#include "platform/codepage.h"
 
 namespace tolva::xml {
 namespace {
@@ -23,7 +24,7 @@ bool IsAscii(std::string_view bytes) {
 
 std::string TextBytes(std::u16string_view text) {
   text = text.substr(0, text.find(u'\0'));
-  if (!IsAscii(text)) return platform::WideToMultiByte(text, platform::CodePage::ThreadAnsi);
+  if (!IsAscii(text)) return common::WideToMultiByte(text, common::CodePage::ThreadAnsi);
   std::string bytes(text.size(), '\0');
   std::transform(text.begin(), text.end(), bytes.begin(),
                  [](char16_t unit) { return static_cast<char>(unit); });
@@ -32,7 +33,7 @@ std::string TextBytes(std::u16string_view text) {
 
 std::u16string BytesText(std::string_view bytes) {
   bytes = bytes.substr(0, bytes.find('\0'));
-  if (!IsAscii(bytes)) return platform::MultiByteToWide(bytes, platform::CodePage::ThreadAnsi);
+  if (!IsAscii(bytes)) return common::MultiByteToWide(bytes, common::CodePage::ThreadAnsi);
   std::u16string text(bytes.size(), u'\0');
   std::transform(bytes.begin(), bytes.end(), text.begin(),
                  [](char byte) { return static_cast<char16_t>(byte); });

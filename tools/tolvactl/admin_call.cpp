@@ -1,5 +1,7 @@
 #include "admin_call.h"
 
+#include <tolva_common/utf.h>
+
 #include <fstream>
 #include <iostream>
 
@@ -37,33 +39,8 @@ nlohmann::json ReadJsonFile(const std::string& path) {
 }
 
 std::string TakeText(BSTR text) {
-  std::string utf8;
-  const uint32_t length = SysStringLen(text);
-  const auto* units = reinterpret_cast<const char16_t*>(text);
-  for (uint32_t i = 0; i < length; ++i) {
-    uint32_t c = units[i];
-    if (c >= 0xD800 && c < 0xDC00 && i + 1 < length && units[i + 1] >= 0xDC00 &&
-        units[i + 1] < 0xE000) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (units[++i] - 0xDC00);
-    } else if (c >= 0xD800 && c < 0xE000) {
-      c = 0xFFFD;  // half a pair has no UTF-8 form
-    }
-    if (c < 0x80) {
-      utf8 += static_cast<char>(c);
-    } else if (c < 0x800) {
-      utf8 += static_cast<char>(0xC0 | c >> 6);
-      utf8 += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      utf8 += static_cast<char>(0xE0 | c >> 12);
-      utf8 += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-      utf8 += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      utf8 += static_cast<char>(0xF0 | c >> 18);
-      utf8 += static_cast<char>(0x80 | (c >> 12 & 0x3F));
-      utf8 += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-      utf8 += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
+  const std::string utf8 =
+      tolva::common::Utf8FromUtf16({reinterpret_cast<const char16_t*>(text), SysStringLen(text)});
   SysFreeString(text);
   return utf8;
 }

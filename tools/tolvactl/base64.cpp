@@ -1,6 +1,6 @@
 #include "base64.h"
 
-#include <tolva_base64.h>
+#include <tolva_common/base64.h>
 
 namespace tolvactl {
 
@@ -9,7 +9,7 @@ std::optional<std::vector<uint8_t>> FromBase64(const std::string& text) {
   for (const char c : text) {
     if (c != ' ' && c != '\n' && c != '\r' && c != '\t') compact += c;
   }
-  return tolva_base64::Decode(compact);
+  return tolva::common::Base64Decode(compact);
 }
 
 }  // namespace tolvactl

@@ -10,9 +10,6 @@
 
 namespace tolvactl {
 
-// UTF-8 text as UTF-16 units (invalid bytes become U+FFFD).
-std::u16string Utf16FromUtf8(const std::string& utf8);
-
 // A BSTR holding UTF-8 text as UTF-16 (invalid bytes become U+FFFD).
 class TextBstr {
  public:

@@ -1,5 +1,7 @@
 #include "tagged_text.h"
 
+#include <tolva_common/utf.h>
+
 #include <algorithm>
 #include <fstream>
 #include <iostream>
@@ -8,7 +10,6 @@
 
 #include "admin_call.h"
 #include "failure.h"
-#include "name_text.h"
 
 #ifdef _WIN32
 #include <structured_catch.h>
@@ -17,7 +18,7 @@
 namespace tolvactl {
 
 BSTR NewBstr(const std::string& utf8) {
-  const std::u16string units = Utf16FromUtf8(utf8);
+  const std::u16string units = tolva::common::Utf16FromUtf8(utf8);
   return SysAllocStringLen(reinterpret_cast<const OLECHAR*>(units.data()),
                            static_cast<uint32_t>(units.size()));
 }

@@ -2,7 +2,7 @@
 // set-up, in one JSON file (docs/backup.md): users with their privilege,
 // enable flags, names and every credential, the company and department
 // names, the settings, the bells and the long settings.
-#include <tolva_base64.h>
+#include <tolva_common/base64.h>
 
 #include <ctime>
 #include <filesystem>
@@ -88,7 +88,7 @@ std::optional<ordered_json> ReadCredential(int32_t machine, int64_t enroll, cons
     return std::nullopt;
   }
   if (size != 0) {
-    credential["data"] = tolva_base64::Encode(data);
+    credential["data"] = tolva::common::Base64Encode(data);
   } else {
     credential["value"] = value;
   }

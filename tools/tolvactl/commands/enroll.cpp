@@ -2,7 +2,7 @@
 // user. Templates (slots 0..9) and the large record (17) travel as binary
 // files (--file) or base64 text on standard input and output; the 32-bit
 // slots (10, 11, 14, 15, 16) as numbers (--value).
-#include <tolva_base64.h>
+#include <tolva_common/base64.h>
 
 #include <fstream>
 #include <iostream>
@@ -118,7 +118,7 @@ TOLVACTL_COMMAND(enroll) {
       data.resize(size);
       report.Add("bytes", size);
       if (options.file.empty()) {
-        report.Add("data", tolva_base64::Encode(data));
+        report.Add("data", tolva::common::Base64Encode(data));
       } else {
         std::ofstream out(options.file, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(size));

@@ -1,12 +1,12 @@
 // Over OpenSSL's base64 blocks.
 #include <openssl/evp.h>
+#include <tolva_common/base64.h>
 
 #include "base64_platform.h"
-#include "tolva_base64.h"
 
-namespace tolva_base64 {
+namespace tolva::common {
 
-std::string Encode(const std::vector<uint8_t>& bytes) {
+std::string Base64Encode(const std::vector<uint8_t>& bytes) {
   std::string text(4 * ((bytes.size() + 2) / 3) + 1, '\0');
   const int written = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(text.data()), bytes.data(),
                                       static_cast<int>(bytes.size()));
@@ -14,7 +14,7 @@ std::string Encode(const std::vector<uint8_t>& bytes) {
   return text;
 }
 
-std::optional<std::vector<uint8_t>> DecodeChecked(const std::string& text) {
+std::optional<std::vector<uint8_t>> Base64DecodeChecked(const std::string& text) {
   std::vector<uint8_t> bytes(text.size() / 4 * 3);
   const int decoded =
       EVP_DecodeBlock(bytes.data(), reinterpret_cast<const unsigned char*>(text.data()),
@@ -28,4 +28,4 @@ std::optional<std::vector<uint8_t>> DecodeChecked(const std::string& text) {
   return bytes;
 }
 
-}  // namespace tolva_base64
+}  // namespace tolva::common

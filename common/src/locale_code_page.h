@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace tolva::platform {
+namespace tolva::common {
 
 // The code page Windows gives the language of a locale name such as
 // "de_DE.UTF-8", "sr_RS@latin", "zh_TW" or "C": 1252 for Western languages,
@@ -18,4 +18,4 @@ int WindowsCodePageOfLocale(std::string_view locale);
 // number ("1252", "932") or any iconv name ("CP1252", "GBK"), kept as is.
 std::string IconvCodePageName(std::string_view setting);
 
-}  // namespace tolva::platform
+}  // namespace tolva::common

@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-namespace tolva_base64 {
+namespace tolva::common {
 
-std::string Encode(const std::vector<uint8_t>& bytes);
+std::string Base64Encode(const std::vector<uint8_t>& bytes);
 
 // None unless the text is groups of four digits with '=' only as the padding
 // of the last group: the platforms' decoders take stray padding and
 // characters outside the alphabet, and give wrong bytes for some of them.
-std::optional<std::vector<uint8_t>> Decode(const std::string& text);
+std::optional<std::vector<uint8_t>> Base64Decode(const std::string& text);
 
-}  // namespace tolva_base64
+}  // namespace tolva::common

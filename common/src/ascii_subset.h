@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace tolva::platform {
+namespace tolva::common {
 
 inline std::string AsciiSubset(std::u16string_view text) {
   std::string ascii(text.size(), '?');
@@ -23,4 +23,4 @@ inline std::u16string AsciiSubset(std::string_view text) {
   return wide;
 }
 
-}  // namespace tolva::platform
+}  // namespace tolva::common

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace tolva::platform {
+namespace tolva::common {
 
 enum class CodePage { ThreadAnsi, SystemAnsi };
 
@@ -18,4 +18,4 @@ enum class CodePage { ThreadAnsi, SystemAnsi };
 std::string WideToMultiByte(std::u16string_view text, CodePage page);
 std::u16string MultiByteToWide(std::string_view text, CodePage page);
 
-}  // namespace tolva::platform
+}  // namespace tolva::common

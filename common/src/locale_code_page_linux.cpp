@@ -1,9 +1,9 @@
 #include <algorithm>
 #include <cctype>
 
-#include "platform/locale_code_page.h"
+#include "locale_code_page.h"
 
-namespace tolva::platform {
+namespace tolva::common {
 namespace {
 
 struct LanguageCodePage {
@@ -62,4 +62,4 @@ std::string IconvCodePageName(std::string_view setting) {
   return "CP" + std::string(setting);
 }
 
-}  // namespace tolva::platform
+}  // namespace tolva::common

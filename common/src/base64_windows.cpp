@@ -1,14 +1,14 @@
 // Over crypt32's string conversions.
 #include <windows.h>
 // wincrypt.h needs what windows.h defines.
+#include <tolva_common/base64.h>
 #include <wincrypt.h>
 
 #include "base64_platform.h"
-#include "tolva_base64.h"
 
-namespace tolva_base64 {
+namespace tolva::common {
 
-std::string Encode(const std::vector<uint8_t>& bytes) {
+std::string Base64Encode(const std::vector<uint8_t>& bytes) {
   if (bytes.empty()) return {};
   constexpr DWORD kFlags = CRYPT_STRING_BASE64 | CRYPT_STRING_NOCRLF;
   const auto size_in = static_cast<DWORD>(bytes.size());
@@ -20,7 +20,7 @@ std::string Encode(const std::vector<uint8_t>& bytes) {
   return text;
 }
 
-std::optional<std::vector<uint8_t>> DecodeChecked(const std::string& text) {
+std::optional<std::vector<uint8_t>> Base64DecodeChecked(const std::string& text) {
   if (text.empty()) return std::vector<uint8_t>{};
   const auto size_in = static_cast<DWORD>(text.size());
   DWORD size = 0;
@@ -37,4 +37,4 @@ std::optional<std::vector<uint8_t>> DecodeChecked(const std::string& text) {
   return bytes;
 }
 
-}  // namespace tolva_base64
+}  // namespace tolva::common

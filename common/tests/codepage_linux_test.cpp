@@ -2,6 +2,7 @@
 // TOLVA_ANSI_CODEPAGE or the locale variables.
 #include <gtest/gtest.h>
 #include <iconv.h>
+#include <tolva_common/codepage.h>
 
 #include <array>
 #include <cstdlib>
@@ -12,10 +13,9 @@
 #include <utility>
 #include <vector>
 
-#include "platform/codepage.h"
-#include "platform/locale_code_page.h"
+#include "locale_code_page.h"
 
-namespace tolva::platform {
+namespace tolva::common {
 namespace {
 
 using namespace std::string_view_literals;
@@ -30,7 +30,7 @@ bool IconvKnows(const char* code_page) {
 }
 
 // Sets the variables that choose the code page, restoring them afterwards.
-class PlatformCodePage : public ::testing::Test {
+class AnsiCodePage : public ::testing::Test {
  protected:
   static constexpr std::array<const char*, 4> kVariables = {"TOLVA_ANSI_CODEPAGE", "LC_ALL",
                                                             "LC_CTYPE", "LANG"};
@@ -62,7 +62,7 @@ struct RoundTrip {
   std::string_view multi_byte;
 };
 
-TEST_F(PlatformCodePage, RoundTripsThroughTheSetCodePage) {
+TEST_F(AnsiCodePage, RoundTripsThroughTheSetCodePage) {
   const RoundTrip cases[] = {
       {"UTF-8", u"a\x00E9\x4E2D\xD83D\xDE00", "a\xC3\xA9\xE4\xB8\xAD\xF0\x9F\x98\x80"sv},
       {"CP1252", u"caf\x00E9 \x20AC", "caf\xE9 \x80"sv},
@@ -82,7 +82,7 @@ TEST_F(PlatformCodePage, RoundTripsThroughTheSetCodePage) {
   EXPECT_EQ(MultiByteToWide("", CodePage::ThreadAnsi), u"");
 }
 
-TEST_F(PlatformCodePage, CharactersTheCodePageCannotHoldBecomeQuestionMarks) {
+TEST_F(AnsiCodePage, CharactersTheCodePageCannotHoldBecomeQuestionMarks) {
   const RoundTrip cases[] = {
       {"CP1252", u"a\x4E2D\x6587z", "a??z"},
       {"CP1252", u"a\xD83D\xDE00z", "a?z"},  // one character, one mark
@@ -100,7 +100,7 @@ TEST_F(PlatformCodePage, CharactersTheCodePageCannotHoldBecomeQuestionMarks) {
   }
 }
 
-TEST_F(PlatformCodePage, InvalidMultiByteInputBecomesQuestionMarks) {
+TEST_F(AnsiCodePage, InvalidMultiByteInputBecomesQuestionMarks) {
   const RoundTrip cases[] = {
       {"UTF-8", u"a?(b", "a\xC3(b"}, {"UTF-8", u"??", "\xFF\xFE"},
       {"UTF-8", u"a?", "a\xE4\xB8"},                            // cut short at the end
@@ -114,7 +114,7 @@ TEST_F(PlatformCodePage, InvalidMultiByteInputBecomesQuestionMarks) {
   }
 }
 
-TEST_F(PlatformCodePage, EveryByteValueIsConvertedOnce) {
+TEST_F(AnsiCodePage, EveryByteValueIsConvertedOnce) {
   std::string all_bytes;
   for (int byte = 0; byte < 256; ++byte) all_bytes.push_back(static_cast<char>(byte));
   std::u16string expected;
@@ -172,7 +172,7 @@ TEST(LocaleCodePage, SettingTakesWindowsNumbersAndIconvNames) {
   for (const auto& [setting, name] : cases) EXPECT_EQ(IconvCodePageName(setting), name) << setting;
 }
 
-TEST_F(PlatformCodePage, DefaultComesFromTheLocaleLanguage) {
+TEST_F(AnsiCodePage, DefaultComesFromTheLocaleLanguage) {
   struct Case {
     const char* lc_all;
     const char* lc_ctype;
@@ -207,13 +207,13 @@ TEST_F(PlatformCodePage, DefaultComesFromTheLocaleLanguage) {
   EXPECT_EQ(WideToMultiByte(u"\x00E9", CodePage::ThreadAnsi), "\xC3\xA9");
 }
 
-TEST_F(PlatformCodePage, UnknownCodePageKeepsTheAsciiSubset) {
+TEST_F(AnsiCodePage, UnknownCodePageKeepsTheAsciiSubset) {
   Set("TOLVA_ANSI_CODEPAGE", "NO-SUCH-CODEPAGE");
   EXPECT_EQ(WideToMultiByte(u"ab\x00E9\0c"sv, CodePage::ThreadAnsi), "ab?\0c"sv);
   EXPECT_EQ(MultiByteToWide("ab\xE9\0c"sv, CodePage::ThreadAnsi), u"ab?\0c"sv);
 }
 
-TEST_F(PlatformCodePage, ThreadsConvertIndependently) {
+TEST_F(AnsiCodePage, ThreadsConvertIndependently) {
   if (!IconvKnows("GBK")) GTEST_SKIP() << "iconv has no GBK";
   Set("TOLVA_ANSI_CODEPAGE", "GBK");
   constexpr int kThreads = 4;
@@ -234,4 +234,4 @@ TEST_F(PlatformCodePage, ThreadsConvertIndependently) {
 }
 
 }  // namespace
-}  // namespace tolva::platform
+}  // namespace tolva::common

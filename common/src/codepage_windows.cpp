@@ -1,13 +1,13 @@
 // The Windows code-page services. Flags stay 0, so the system's best-fit
 // mappings apply as in any Windows program; what has no mapping becomes '?'.
+#include <tolva_common/codepage.h>
 #include <windows.h>
 
 #include <climits>
 
-#include "platform/ascii_subset.h"
-#include "platform/codepage.h"
+#include "ascii_subset.h"
 
-namespace tolva::platform {
+namespace tolva::common {
 namespace {
 
 UINT WindowsCodePage(CodePage page) {
@@ -53,4 +53,4 @@ std::u16string MultiByteToWide(std::string_view text, CodePage page) {
   return wide;
 }
 
-}  // namespace tolva::platform
+}  // namespace tolva::common

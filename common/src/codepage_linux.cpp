@@ -7,6 +7,7 @@
 // must not call setlocale for its host.
 #include <errno.h>
 #include <iconv.h>
+#include <tolva_common/codepage.h>
 
 #include <algorithm>
 #include <bit>
@@ -14,11 +15,10 @@
 #include <cstring>
 #include <string>
 
-#include "platform/ascii_subset.h"
-#include "platform/codepage.h"
-#include "platform/locale_code_page.h"
+#include "ascii_subset.h"
+#include "locale_code_page.h"
 
-namespace tolva::platform {
+namespace tolva::common {
 namespace {
 
 constexpr const char* kUtf16 = std::endian::native == std::endian::little ? "UTF-16LE" : "UTF-16BE";
@@ -161,4 +161,4 @@ std::u16string MultiByteToWide(std::string_view text, CodePage) {
   return wide;
 }
 
-}  // namespace tolva::platform
+}  // namespace tolva::common

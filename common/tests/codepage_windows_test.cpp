@@ -1,19 +1,18 @@
 // The Windows code-page services, for the code page the system runs with.
 #include <gtest/gtest.h>
+#include <tolva_common/codepage.h>
 #include <windows.h>
 
 #include <string_view>
 
-#include "platform/codepage.h"
-
-namespace tolva::platform {
+namespace tolva::common {
 namespace {
 
 using namespace std::string_view_literals;
 
 constexpr CodePage kPages[] = {CodePage::ThreadAnsi, CodePage::SystemAnsi};
 
-TEST(PlatformCodePageWindows, AsciiAndEmbeddedNulsRoundTrip) {
+TEST(AnsiCodePageWindows, AsciiAndEmbeddedNulsRoundTrip) {
   for (const CodePage page : kPages) {
     EXPECT_EQ(WideToMultiByte(u"Tolva\0 42"sv, page), "Tolva\0 42"sv);
     EXPECT_EQ(MultiByteToWide("Tolva\0 42"sv, page), u"Tolva\0 42"sv);
@@ -22,7 +21,7 @@ TEST(PlatformCodePageWindows, AsciiAndEmbeddedNulsRoundTrip) {
   }
 }
 
-TEST(PlatformCodePageWindows, WesternCodePage) {
+TEST(AnsiCodePageWindows, WesternCodePage) {
   if (GetACP() != 1252) GTEST_SKIP() << "system code page is " << GetACP();
   for (const CodePage page : kPages) {
     EXPECT_EQ(WideToMultiByte(u"caf\x00E9 \x20AC", page), "caf\xE9 \x80");
@@ -32,4 +31,4 @@ TEST(PlatformCodePageWindows, WesternCodePage) {
 }
 
 }  // namespace
-}  // namespace tolva::platform
+}  // namespace tolva::common
