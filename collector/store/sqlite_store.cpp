@@ -1,5 +1,6 @@
 #include "store/sqlite_store.h"
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <mutex>
@@ -81,16 +82,32 @@ class SqliteStore final : public Store {
       for (const LogBatch& batch : batches) {
         if (added.insert(batch.terminal).second) AddTerminal(batch.terminal);
         SetEpoch(batch.kind).Bind(1, batch.epoch).Bind(2, batch.terminal, false).Run();
+      }
+      // The rows in the order of their times: the time index then takes
+      // them page after page, rather than a page here and there for each
+      // terminal's records (a fleet's terminals share their hours).
+      struct Row {
+        const LogBatch* batch;
+        size_t index;
+      };
+      std::vector<Row> rows;
+      for (const LogBatch& batch : batches) {
+        for (size_t i = 0; i < batch.records.size(); ++i) rows.push_back({&batch, i});
+      }
+      std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
+        return a.batch->records[a.index].time < b.batch->records[b.index].time;
+      });
+      for (const Row& row : rows) {
+        const LogBatch& batch = *row.batch;
+        const LogRecord& record = batch.records[row.index];
         Statement& insert = Insert(batch.kind);
-        int64_t position = batch.first_position;
-        for (const LogRecord& record : batch.records) {
-          insert.Bind(1, batch.terminal, false).Bind(2, batch.epoch).Bind(3, position++);
-          insert.Bind(4, record.time, false);
-          for (size_t i = 0; i < record.values.size(); ++i) {
-            insert.Bind(static_cast<int>(i + 5), record.values[i]);
-          }
-          insert.Run();
+        insert.Bind(1, batch.terminal, false).Bind(2, batch.epoch);
+        insert.Bind(3, batch.first_position + static_cast<int64_t>(row.index));
+        insert.Bind(4, record.time, false);
+        for (size_t i = 0; i < record.values.size(); ++i) {
+          insert.Bind(static_cast<int>(i + 5), record.values[i]);
         }
+        insert.Run();
       }
       WriteRuns();
     });
