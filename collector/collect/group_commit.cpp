@@ -8,7 +8,7 @@ namespace {
 
 // Records per transaction, at most (a batch larger than this goes alone),
 // and records queued before a worker waits: large groups share the time
-// index's pages among more records (a pass over 1,000 terminals: 3.1 s in
+// index's pages among more records (a pass over 1,000 terminals: 2.7 s in
 // groups of 50,000, 2.4 s in groups of 100,000), while the queue stays
 // under about 30 MiB and a transaction short enough not to hold its rows'
 // locks for long.
