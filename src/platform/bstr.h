@@ -15,6 +15,9 @@ std::u16string_view BstrView(const BSTR text);
 // A new BSTR holding text, or null when memory runs out.
 BSTR BstrAllocate(std::u16string_view text);
 
+// A new BSTR holding first and then second, or null when memory runs out.
+BSTR BstrAllocateJoined(std::u16string_view first, std::u16string_view second);
+
 void BstrFree(BSTR text);
 
 }  // namespace tolva::platform

@@ -1,6 +1,7 @@
 # Tagged text: the field helpers, the general operation, NameInfo records,
 # the name and text glyph exports.
 tolva_sources(xml
+  ascii_text.cpp
   field_readers.cpp
   field_writers.cpp
   font_record.cpp

@@ -54,6 +54,26 @@ TEST(FieldWritersTest, EncodeEachKindOfValue) {
   }
 }
 
+TEST(FieldWritersTest, AppendTheSameElementToPlainAsciiAndToOtherText) {
+  // Plain ASCII takes a path of its own; the element it gets, and what is
+  // kept of a text with a NUL in it, are those any other text gets.
+  const std::u16string value = u"x\u00e9\u4e2d<";
+  for (const std::u16string& tail : {std::u16string(), std::u16string(u"\0rest", 5)}) {
+    BstrVariable ascii(u"<A>1</A>" + tail);
+    BstrVariable other(u"<A>\u00e9</A>" + tail);
+    ASSERT_EQ(_XML_AddString(ascii.get(), BstrVariable("B").value(), BstrVariable(value).value()),
+              1);
+    ASSERT_EQ(_XML_AddString(other.get(), BstrVariable("B").value(), BstrVariable(value).value()),
+              1);
+    const std::u16string ascii_text = ascii.Text();
+    const std::u16string other_text = other.Text();
+    ASSERT_EQ(ascii_text.substr(0, 8), u"<A>1</A>");
+    EXPECT_EQ(ascii_text.substr(8), other_text.substr(other_text.find(u"</A>") + 4));
+    EXPECT_EQ(ascii_text.find(u'\0'), std::u16string::npos);
+    EXPECT_EQ(ascii_text.substr(8, 3), u"<B>");
+  }
+}
+
 TEST(FieldWritersTest, LeaveTheOldStringToTheCaller) {
   BstrVariable text("<A>1</A>\r\n");
   const BSTR before = text.value();
