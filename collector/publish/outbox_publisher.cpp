@@ -76,11 +76,14 @@ class Publishing {
     const std::string why = session_->Why();
     session_.reset();
     for (const auto& [mid, id] : in_flight_) held_.erase(id);
+    const size_t again = in_flight_.size();
     in_flight_.clear();
     accepted_ = false;
     next_try_ = Clock::now() + back_off_;
     std::cerr << "tolvad: MQTT broker " << Where() << ": " << why << "; trying again in "
-              << back_off_.count() << " ms\n";
+              << back_off_.count() << " ms";
+    if (again != 0) std::cerr << ", " << again << " unacknowledged messages to send again";
+    std::cerr << "\n";
     back_off_ = std::min(back_off_ * 2, kLongestBackOff);
     state_.Update([&](BrokerStatus& status) {
       status.connected = false;
