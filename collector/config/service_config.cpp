@@ -83,6 +83,7 @@ ServiceConfig ReadServiceConfig(const std::filesystem::path& file) {
                       std::string(error.description()));
   }
   ServiceConfig config;
+  MqttConfig mqtt;  // the keys come in any order: put together after
   config.database = DefaultDatabaseUrl();
   config.terminals = tolva_terminals::DefaultTerminalsFile();
   for (const auto& [key, value] : table) {
@@ -124,6 +125,22 @@ ServiceConfig ReadServiceConfig(const std::filesystem::path& file) {
       const std::optional<bool> move = value.value_exact<bool>();
       if (!move) throw ConfigError(Where(file, value) + ": move_read_marks takes true or false");
       config.move_read_marks = *move;
+    } else if (name == "mqtt") {
+      const std::optional<MqttConfig> broker = ParseMqttUrl(TextOf(file, value, "mqtt"));
+      if (!broker) {
+        throw ConfigError(Where(file, value) +
+                          ": mqtt takes mqtt://HOST[:PORT] (a user and password have keys of "
+                          "their own: mqtt_user, mqtt_password_file)");
+      }
+      mqtt.host = broker->host;
+      mqtt.port = broker->port;
+    } else if (name == "mqtt_user") {
+      mqtt.user = TextOf(file, value, "mqtt_user");
+    } else if (name == "mqtt_password_file") {
+      mqtt.password_file = Beside(file, TextOf(file, value, "mqtt_password_file"));
+      ReadMqttPassword(mqtt.password_file);  // readable now rather than at the first connect
+    } else if (name == "mqtt_client_id") {
+      mqtt.client_id = TextOf(file, value, "mqtt_client_id");
     } else if (name == "concurrency") {
       config.concurrency = static_cast<int>(WholeNumber(file, value, "concurrency", 1, 256));
     } else if (name == "logs") {
@@ -140,10 +157,18 @@ ServiceConfig ReadServiceConfig(const std::filesystem::path& file) {
     } else {
       throw ConfigError(Where(file, value) + ": unknown key '" + name +
                         "' (known: database, terminals, interval, logs, concurrency, collector, "
-                        "lease, events_port, events_sender, groups, move_read_marks)");
+                        "lease, events_port, events_sender, groups, move_read_marks, mqtt, "
+                        "mqtt_user, mqtt_password_file, mqtt_client_id)");
     }
   }
   if (config.collector.empty()) config.collector = DefaultCollectorName();
+  if (!mqtt.Publishing() &&
+      (!mqtt.user.empty() || !mqtt.password_file.empty() || !mqtt.client_id.empty())) {
+    throw ConfigError(file.string() +
+                      ": mqtt_user, mqtt_password_file and mqtt_client_id need mqtt");
+  }
+  if (mqtt.client_id.empty()) mqtt.client_id = config.collector;
+  config.mqtt = mqtt;
   if (config.lease.count() == 0) {
     config.lease = std::max(std::chrono::seconds(30), 3 * config.interval);
   }

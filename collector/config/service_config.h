@@ -11,6 +11,7 @@
 //   events_sender = "192.168.1.20"             # from this address only
 //   groups = ["warehouse"]                     # only the terminals of these groups
 //   move_read_marks = false                    # mark the records read on the terminal
+//   mqtt = "mqtt://127.0.0.1:1883"             # records and events published (mqtt_config.h)
 //
 // Every key may be left out; relative paths are taken from the
 // configuration file's folder.
@@ -25,6 +26,7 @@
 #include <utility>
 #include <vector>
 
+#include "config/mqtt_config.h"
 #include "store/log_record.h"
 
 namespace tolva_collect {
@@ -56,6 +58,10 @@ struct ServiceConfig {
   // The terminals' own read marks moved once a log's records are stored
   // (for other programs that read "new" records); left alone by default.
   bool move_read_marks = false;
+  // Every record stored and every event published to this broker, through
+  // the outbox (docs/tolvad.md); the client id defaults to the collector's
+  // name.
+  MqttConfig mqtt;
 };
 
 // The collector's name when the configuration gives none: host:pid.

@@ -8,9 +8,11 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
+#include "publish/outbox_message.h"
 #include "store/pg_connection.h"
 #include "store/schema.h"
 
@@ -26,6 +28,9 @@ std::string CopyText(const std::string& text) {
   }
   return out;
 }
+
+// A stored record's place: terminal, log, epoch, position.
+using RecordKey = std::tuple<std::string, LogKind, int64_t, int64_t>;
 
 class PostgresStore final : public Store {
  public:
@@ -93,6 +98,7 @@ class PostgresStore final : public Store {
       }
     }
     const std::string holder = Holder();
+    const std::string publisher = Publisher();
     // Rows are locked in the terminals' order, so that transactions of
     // several writers that share terminals (one's general log, another's
     // super log) wait for each other rather than deadlock.
@@ -133,10 +139,26 @@ class PostgresStore final : public Store {
                        {std::to_string(batch.epoch), batch.terminal});
           if (!batch.records.empty()) stored[static_cast<size_t>(batch.kind)].push_back(&batch);
         }
+        std::set<RecordKey> inserted;
         for (const LogKind kind : {LogKind::General, LogKind::Super}) {
           if (!stored[static_cast<size_t>(kind)].empty()) {
-            CopyIn(writer, kind, stored[static_cast<size_t>(kind)]);
+            CopyIn(writer, kind, stored[static_cast<size_t>(kind)],
+                   publisher.empty() ? nullptr : &inserted);
           }
+        }
+        if (!inserted.empty()) {
+          // Each log's messages in the order of its positions.
+          std::vector<OutboxMessage> messages;
+          for (size_t index = 0; index < batches.size(); ++index) {
+            const LogBatch& batch = batches[index];
+            if (!refused[index].empty()) continue;
+            for (size_t i = 0; i < batch.records.size(); ++i) {
+              const RecordKey key{batch.terminal, batch.kind, batch.epoch,
+                                  batch.first_position + static_cast<int64_t>(i)};
+              if (inserted.count(key) != 0) messages.push_back(RecordMessage(batch, i));
+            }
+          }
+          PutInOutbox(writer, publisher, messages);
         }
         WriteRuns(writer, runs, holder);
       });
@@ -184,7 +206,58 @@ class PostgresStore final : public Store {
                          nullptr, values, lengths, formats, 0));
         if (PQresultStatus(inserted.get()) != PGRES_COMMAND_OK) throw StoreError(writer.Words());
       }
+      const std::string publisher = Publisher();
+      if (!publisher.empty()) {
+        std::vector<OutboxMessage> messages;
+        for (const PushedEvent& event : events) messages.push_back(EventMessage(event));
+        PutInOutbox(writer, publisher, messages);
+      }
     });
+  }
+
+  void UseOutbox(const std::string& publisher) override {
+    const std::lock_guard lock(settings_mutex_);
+    publisher_ = publisher;
+  }
+
+  std::vector<OutboxMessage> OutboxHead(size_t limit) override {
+    const std::lock_guard lock(reader_mutex_);
+    const PgResult rows = Reader().Query(
+        "SELECT id, topic, payload FROM outbox WHERE publisher = $1 ORDER BY id LIMIT $2",
+        {Publisher(), std::to_string(limit)});
+    std::vector<OutboxMessage> messages;
+    for (int row = 0; row < rows.Rows(); ++row) {
+      messages.push_back({rows.Integer(row, 0), rows.Text(row, 1), rows.Text(row, 2)});
+    }
+    return messages;
+  }
+
+  void OutboxSent(const std::vector<int64_t>& ids) override {
+    if (ids.empty()) return;
+    std::string list = "{";
+    for (const int64_t id : ids) list += (list.size() > 1 ? "," : "") + std::to_string(id);
+    list += "}";
+    const std::lock_guard lock(reader_mutex_);
+    Reader().Query("DELETE FROM outbox WHERE id = ANY($1::bigint[])", {list});
+  }
+
+  void KeepOutbox() override {
+    const std::string publisher = Publisher();
+    if (publisher.empty()) return;
+    const std::lock_guard lock(reader_mutex_);
+    PgConnection& reader = Reader();
+    reader.Query(
+        "INSERT INTO publishers (name, expires) VALUES ($1, now() + make_interval(secs => $2)) "
+        "ON CONFLICT (name) DO UPDATE SET expires = EXCLUDED.expires",
+        {publisher, std::to_string(Period().count())});
+    // The messages of publishers that are not alive: the row locks make a
+    // second collector taking them at the same moment find them ours and
+    // leave them.
+    reader.Query(
+        "UPDATE outbox SET publisher = $1 WHERE publisher IN ("
+        "SELECT DISTINCT o.publisher FROM outbox o LEFT JOIN publishers p ON p.name = o.publisher "
+        "WHERE o.publisher <> $1 AND (p.name IS NULL OR p.expires <= now()))",
+        {publisher});
   }
 
   void UseLeases(const std::string& holder, std::chrono::seconds period) override {
@@ -332,6 +405,10 @@ class PostgresStore final : public Store {
     const std::lock_guard lock(settings_mutex_);
     return holder_;
   }
+  std::string Publisher() {
+    const std::lock_guard lock(settings_mutex_);
+    return publisher_;
+  }
   std::chrono::seconds Period() {
     const std::lock_guard lock(settings_mutex_);
     return period_;
@@ -382,10 +459,37 @@ class PostgresStore final : public Store {
                      {terminal});
   }
 
+  // Messages into the outbox by COPY, in their order (the ids follow it).
+  static void PutInOutbox(PgConnection& writer, const std::string& publisher,
+                          const std::vector<OutboxMessage>& messages) {
+    if (messages.empty()) return;
+    {
+      const PgResult copy(
+          PQexec(writer.get(), "COPY outbox (publisher, topic, payload) FROM STDIN"));
+      if (PQresultStatus(copy.get()) != PGRES_COPY_IN) throw StoreError(writer.Words());
+    }
+    std::string data;
+    const std::string lead = CopyText(publisher) + '\t';
+    for (const OutboxMessage& message : messages) {
+      data += lead + CopyText(message.topic) + '\t' + CopyText(message.payload) + '\n';
+      if (data.size() > (1 << 20)) Put(writer, data);
+    }
+    EndCopy(writer, data);
+  }
+
+  static void EndCopy(PgConnection& writer, std::string& data) {
+    Put(writer, data);
+    if (PQputCopyEnd(writer.get(), nullptr) != 1) throw StoreError(writer.Words());
+    const PgResult copied(PQgetResult(writer.get()));
+    if (PQresultStatus(copied.get()) != PGRES_COMMAND_OK) throw StoreError(writer.Words());
+    while (PGresult* more = PQgetResult(writer.get())) PQclear(more);
+  }
+
   // The batches' records by COPY into a table of the transaction's own,
-  // then into the log's table in one statement.
+  // then into the log's table in one statement; the keys that went in
+  // (rather than being there already) into `inserted` when it is given.
   static void CopyIn(PgConnection& writer, LogKind kind,
-                     const std::vector<const LogBatch*>& batches) {
+                     const std::vector<const LogBatch*>& batches, std::set<RecordKey>* inserted) {
     const LogTable& table = TableOf(kind);
     std::string columns = "terminal, epoch, position, raw_time";
     for (const char* column : table.columns) columns += std::string(", ") + column;
@@ -409,14 +513,18 @@ class PostgresStore final : public Store {
         if (data.size() > (1 << 20)) Put(writer, data);
       }
     }
-    Put(writer, data);
-    if (PQputCopyEnd(writer.get(), nullptr) != 1) throw StoreError(writer.Words());
-    const PgResult copied(PQgetResult(writer.get()));
-    if (PQresultStatus(copied.get()) != PGRES_COMMAND_OK) throw StoreError(writer.Words());
-    while (PGresult* more = PQgetResult(writer.get())) PQclear(more);
-    writer.Execute("INSERT INTO " + std::string(table.table) + " (" + columns + ", time) SELECT " +
-                   columns + ", tolva_timestamp(raw_time) FROM " + incoming +
-                   " ON CONFLICT (terminal, epoch, position) DO NOTHING");
+    EndCopy(writer, data);
+    const std::string insert = "INSERT INTO " + std::string(table.table) + " (" + columns +
+                               ", time) SELECT " + columns + ", tolva_timestamp(raw_time) FROM " +
+                               incoming + " ON CONFLICT (terminal, epoch, position) DO NOTHING";
+    if (inserted == nullptr) {
+      writer.Execute(insert);
+      return;
+    }
+    const PgResult rows = writer.Query(insert + " RETURNING terminal, epoch, position", {});
+    for (int row = 0; row < rows.Rows(); ++row) {
+      inserted->insert({rows.Text(row, 0), kind, rows.Integer(row, 1), rows.Integer(row, 2)});
+    }
   }
 
   static void Put(PgConnection& writer, std::string& data) {
@@ -468,6 +576,7 @@ class PostgresStore final : public Store {
   std::mutex settings_mutex_;
   std::string holder_;
   std::chrono::seconds period_{30};
+  std::string publisher_;  // UseOutbox; empty: no outbox
 };
 
 }  // namespace

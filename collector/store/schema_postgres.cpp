@@ -74,6 +74,22 @@ CREATE TABLE leases (
   expires TIMESTAMPTZ NOT NULL
 );
 )sql",
+      // Messages to publish, written with their records and events, each
+      // its publisher's (a collector's name); publishers says until when
+      // each is alive, so that the others take over what one left.
+      R"sql(
+CREATE TABLE outbox (
+  id BIGSERIAL PRIMARY KEY,
+  publisher TEXT NOT NULL,
+  topic TEXT NOT NULL,
+  payload TEXT NOT NULL
+);
+CREATE INDEX outbox_publisher ON outbox (publisher, id);
+CREATE TABLE publishers (
+  name TEXT PRIMARY KEY,
+  expires TIMESTAMPTZ NOT NULL
+);
+)sql",
   };
   return kMigrations;
 }

@@ -57,6 +57,15 @@ CREATE TABLE collection_runs (
       R"sql(
 ALTER TABLE collection_runs ADD COLUMN holder TEXT NOT NULL DEFAULT '';
 )sql",
+      // Messages to publish, written with their records and events; an id
+      // is never given twice, so that one acknowledged late names no other.
+      R"sql(
+CREATE TABLE outbox (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  topic TEXT NOT NULL,
+  payload TEXT NOT NULL
+);
+)sql",
   };
   return kMigrations;
 }

@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 
+#include "publish/outbox_message.h"
 #include "store/schema.h"
 #include "store/sqlite_connection.h"
 
@@ -97,6 +98,12 @@ class SqliteStore final : public Store {
       std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
         return a.batch->records[a.index].time < b.batch->records[b.index].time;
       });
+      // Which rows went in (a position already stored keeps its record and
+      // is not published again), by batch and index.
+      std::vector<std::vector<bool>> inserted;
+      if (outbox_) {
+        for (const LogBatch& batch : batches) inserted.emplace_back(batch.records.size());
+      }
       for (const Row& row : rows) {
         const LogBatch& batch = *row.batch;
         const LogRecord& record = batch.records[row.index];
@@ -108,6 +115,15 @@ class SqliteStore final : public Store {
           insert.Bind(static_cast<int>(i + 5), record.values[i]);
         }
         insert.Run();
+        if (outbox_ && sqlite3_changes(writer_->get()) == 1) {
+          inserted[static_cast<size_t>(row.batch - batches.data())][row.index] = true;
+        }
+      }
+      // The outbox in each log's order of positions.
+      for (size_t b = 0; b < inserted.size(); ++b) {
+        for (size_t i = 0; i < inserted[b].size(); ++i) {
+          if (inserted[b][i]) PutInOutbox(RecordMessage(batches[b], i));
+        }
       }
       WriteRuns();
     });
@@ -141,7 +157,32 @@ class SqliteStore final : public Store {
       Statement insert(writer_->get(), "INSERT INTO events (received, payload) VALUES (?, ?)");
       for (const PushedEvent& event : events) {
         insert.Bind(1, event.received).Bind(2, event.payload).Run();
+        if (outbox_) PutInOutbox(EventMessage(event));
       }
+    });
+  }
+
+  // One collector has the file, and its outbox, to itself.
+  void UseOutbox(const std::string&) override {
+    const std::lock_guard lock(mutex_);
+    outbox_ = true;
+  }
+
+  std::vector<OutboxMessage> OutboxHead(size_t limit) override {
+    const std::lock_guard lock(reader_mutex_);
+    Statement select(reader_->get(), "SELECT id, topic, payload FROM outbox ORDER BY id LIMIT ?");
+    select.Bind(1, static_cast<int64_t>(limit));
+    std::vector<OutboxMessage> messages;
+    while (select.Step()) messages.push_back({select.Integer(0), select.Text(1), select.Text(2)});
+    return messages;
+  }
+
+  void OutboxSent(const std::vector<int64_t>& ids) override {
+    if (ids.empty()) return;
+    const std::lock_guard lock(mutex_);
+    writer_->InTransaction([&] {
+      Statement remove(writer_->get(), "DELETE FROM outbox WHERE id = ?");
+      for (const int64_t id : ids) remove.Bind(1, id).Run();
     });
   }
 
@@ -226,6 +267,15 @@ class SqliteStore final : public Store {
     pending_runs_.clear();
   }
 
+  // Inside the caller's transaction.
+  void PutInOutbox(const OutboxMessage& message) {
+    if (!put_in_outbox_) {
+      put_in_outbox_ = std::make_unique<Statement>(
+          writer_->get(), "INSERT INTO outbox (topic, payload) VALUES (?, ?)");
+    }
+    put_in_outbox_->Bind(1, message.topic).Bind(2, message.payload).Run();
+  }
+
   void AddTerminal(const std::string& terminal) {
     Statement insert(writer_->get(),
                      "INSERT INTO terminals (name) VALUES (?) ON CONFLICT (name) DO NOTHING");
@@ -281,9 +331,11 @@ class SqliteStore final : public Store {
   // Declared after their connection, the statements are finalized before it closes.
   std::unique_ptr<SqliteConnection> writer_;
   std::array<std::unique_ptr<Statement>, 2> set_epoch_, insert_;
+  std::unique_ptr<Statement> put_in_outbox_;
   std::vector<CollectionRun> pending_runs_;
   std::string holder_;
-  std::mutex mutex_;  // the writer, its statements and the kept runs
+  bool outbox_ = false;  // UseOutbox
+  std::mutex mutex_;     // the writer, its statements and the kept runs
   std::unique_ptr<SqliteConnection> reader_;
   std::mutex reader_mutex_;
 };

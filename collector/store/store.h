@@ -48,6 +48,15 @@ struct PushedEvent {
   std::string payload;
 };
 
+// A message waiting in the outbox to be published: written in the
+// transaction that stored its record or event, deleted once the broker
+// acknowledged it (collector/publish/, docs/tolvad.md).
+struct OutboxMessage {
+  int64_t id = 0;  // the outbox's order
+  std::string topic;
+  std::string payload;
+};
+
 struct StoredRecord {
   std::string terminal;
   int64_t epoch = 0;
@@ -117,6 +126,21 @@ class Store {
   virtual bool TakeLease(const std::string& terminal) = 0;
   virtual void ReleaseLease(const std::string& terminal) = 0;
   virtual std::vector<StoredRecord> Records(const RecordQuery& query) = 0;
+
+  // Publishing: after UseOutbox every record a commit stores and every
+  // event StoreEvents stores puts its message into the outbox in the same
+  // transaction, as `publisher`'s. Several collectors on one database each
+  // publish their own messages, and those of a publisher that stopped
+  // (KeepOutbox); SQLite's are all the one collector's.
+  virtual void UseOutbox(const std::string& publisher) = 0;
+  // The publisher's oldest messages, in the outbox's order, at most limit.
+  virtual std::vector<OutboxMessage> OutboxHead(size_t limit) = 0;
+  // The messages the broker acknowledged, out of the outbox.
+  virtual void OutboxSent(const std::vector<int64_t>& ids) = 0;
+  // Says, every few seconds while publishing, that this publisher is alive
+  // (for a lease period) and takes over the messages of publishers that are
+  // not: one that stopped or died leaves none behind unpublished.
+  virtual void KeepOutbox() {}
   // The newest runs, newest first.
   virtual std::vector<CollectionRun> Runs(size_t limit) = 0;
 };

@@ -36,6 +36,11 @@ int CheckConfig(const std::string& file) {
     std::cout << "\n";
   }
   if (config.move_read_marks) std::cout << "read marks: moved once stored\n";
+  if (config.mqtt.Publishing()) {
+    std::cout << "mqtt: " << config.mqtt.host << ":" << config.mqtt.port << " as "
+              << config.mqtt.client_id << (config.mqtt.user.empty() ? "" : ", user ")
+              << config.mqtt.user << "\n";
+  }
   return 0;
 }
 

@@ -12,6 +12,7 @@
 
 #include "collect/collect_pass.h"
 #include "events/event_capture.h"
+#include "publish/outbox_publisher.h"
 
 namespace tolvad {
 namespace {
@@ -52,6 +53,7 @@ void ReleaseLeases(tolva_collect::Store& store, const tolva_collect::Terminals& 
 std::unique_ptr<tolva_collect::Store> OpenStore(const tolva_collect::ServiceConfig& config) {
   auto store = tolva_collect::OpenStore(config.database);
   store->UseLeases(config.collector, config.lease);
+  if (config.mqtt.Publishing()) store->UseOutbox(config.collector);
   return store;
 }
 
@@ -69,6 +71,10 @@ bool RunOnce(const tolva_collect::ServiceConfig& config, Signals& signals) {
 int RunService(const tolva_collect::ServiceConfig& config, Signals& signals) {
   const auto store = OpenStore(config);
   auto terminals = tolva_collect::ConfiguredTerminals(config);
+  std::unique_ptr<tolva_collect::OutboxPublisher> publisher;
+  if (config.mqtt.Publishing()) {
+    publisher = std::make_unique<tolva_collect::OutboxPublisher>(*store, config.mqtt, config.lease);
+  }
   std::unique_ptr<tolva_collect::EventCapture> events;
   if (config.events_port != 0) {
     events = std::make_unique<tolva_collect::EventCapture>(*store, config.events_port,
