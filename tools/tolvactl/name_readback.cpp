@@ -21,7 +21,7 @@ std::string NameRoomWords(int32_t machine) {
   const backup::NameRoom room = backup::UserNameRoom(backup::IdentifyFamily(machine));
   if (room.utf16) return "this terminal keeps " + std::to_string(room.units) + " UTF-16 units";
   return "this terminal keeps " + std::to_string(room.units) +
-         " ANSI bytes, and a character its code page lacks becomes '?'";
+         " ANSI bytes, and a character its code page lacks is replaced";
 }
 
 }  // namespace tolvactl

@@ -31,12 +31,13 @@ expect 0 "" "^name: $name$" "" -- name get --user 1 --tcp "$terminal"
 expect 0 "" "^  \"name\": \"$name\"$" "" -- name get --user 1 --tcp "$terminal" --json
 
 # Family 3 version 0x312 keeps 26 ANSI bytes: code page 1252 has no Ł or ź
-# (Windows: the system's ANSI code page, 1252 under wine's default
-# locale), and a longer name is cut. Each is stored, read back and warned of.
+# (Windows: the system's ANSI code page, 1252 under wine's default locale,
+# whose conversion puts the nearest letter, L and z, where Linux puts '?'),
+# and a longer name is cut. Each is stored, read back and warned of.
 start_terminal --type 3 --version 0x312
 expect 0 "" "" "" -- enroll set --user 2 --slot 10 --value 1 --tcp "$terminal"
 cases=(
-  "Zoë Łódź|Zoë \?ód\?"
+  "Zoë Łódź|Zoë [?L]ód[?z]"
   "Abcdefghijklmnopqrstuvwxyz0123|Abcdefghijklmnopqrstuvwxyz"
 )
 for case in "${cases[@]}"; do

@@ -63,11 +63,11 @@ for case in "${events_refused[@]}"; do
   expect 2 "$words" "" "" -- events --count 1 $flags
 done
 
-# Words that are not UTF-8 reach JSON output as U+FFFD, on a failure too.
+# Words that are not UTF-8 reach JSON output as U+FFFD, on a failure too
+# (tolvactl.exe too: it takes its command line as UTF-16, where wine puts
+# U+FFFD for the byte).
 expect 2 "no terminal named" '^  "error": "no terminal named' "" -- -t $'\xff' info --json
-# (Under wine the program gets "?" for a byte its code page has no character for.)
 replacement=$'\xef\xbf\xbd'
-windows && replacement='\?'
 expect 0 "" "^  \"name\": \"$replacement\",?$" "" -- name set --user 1 $'\xff' --sim --json
 
 [ "$failures" -eq 0 ] && echo "all usage cases passed"
