@@ -491,6 +491,26 @@ namespace Tolva
     /// A connected terminal: Terminal.Tcp, Serial or Relay connect and identify it; Dispose
     /// disconnects. Failures throw TolvaException. Calls on one terminal must not overlap.
     /// </summary>
+    /// <summary>The ranges of the numbers a credential write carries, as tolvactl and the Python package check them:
+    /// enroll numbers 1..99999999 (the widest of the families'; the library then holds a number to the family's own
+    /// limit), privileges 0..4, and the 32-bit slots' values, which read back as an Int32.</summary>
+    public static class CredentialRanges
+    {
+        public static readonly long[] EnrollNumber = { 1, 99999999 };
+        public static readonly long[] Privilege = { 0, 4 };
+        public static readonly long[] Value = { int.MinValue, int.MaxValue };
+
+        /// <summary>value when range holds it; else ArgumentOutOfRangeException naming both.</summary>
+        public static long Check(string what, long value, long[] range)
+        {
+            if (value < range[0] || value > range[1])
+                throw new ArgumentOutOfRangeException(what, value, string.Format("{0} {1} is outside {2}..{3}", what, value, range[0], range[1]));
+            return value;
+        }
+
+        internal static int Check(string what, int value, long[] range) { return (int)Check(what, (long)value, range); }
+    }
+
     public sealed class Terminal : IDisposable
     {
         static readonly object numbersLock = new object();
@@ -697,44 +717,39 @@ namespace Tolva
             if (LastError != LastErrors.NoData) throw Failure(export);
         }
 
-        /// <summary>Reads the attendance log now (only the records not delivered before, unless newOnly is false) and hands its records out as the sequence is walked. A later log or user read replaces the records not yet handed out.</summary>
-        public IEnumerable<GeneralLogRecord> GeneralLog(bool newOnly = true)
+        /// <summary>The attendance log. The log is read each time the sequence is enumerated, so every enumeration
+        /// hands out the log as it is then (a failed read throws from the first MoveNext). By default every record,
+        /// leaving the terminal's read position and its marks of records handed out as they were, as tolvactl does;
+        /// newOnly: only the records not delivered before, which the terminal then counts as delivered. The
+        /// logs and the user list share one record area: a later read replaces the records an enumeration has not
+        /// handed out yet.</summary>
+        public IEnumerable<GeneralLogRecord> GeneralLog(bool newOnly = false)
         {
-            return ReadList("_ReadGeneralLogData", Native._ReadGeneralLogData(Machine, newOnly ? 1 : 0))
-                ? GeneralRecords() : new GeneralLogRecord[0];
-        }
-
-        IEnumerable<GeneralLogRecord> GeneralRecords()
-        {
+            if (!ReadList(newOnly ? "_ReadGeneralLogData" : "_ReadAllGLogData",
+                          newOnly ? Native._ReadGeneralLogData(Machine, 1) : Native._ReadAllGLogData(Machine)))
+                yield break;
             int t, e, et, v, y, mo, d, h, mi, s;
             while (Native._GetGeneralLogData(Machine, out t, out e, out et, out v, out y, out mo, out d, out h, out mi, out s) != 0)
                 yield return new GeneralLogRecord { Terminal = t, EnrollNumber = e, EnrollTerminal = et, VerifyMode = v, Time = Time(y, mo, d, h, mi, s) };
             EndOfList("_GetGeneralLogData");
         }
 
-        /// <summary>Reads the management log, as GeneralLog.</summary>
-        public IEnumerable<SuperLogRecord> SuperLog(bool newOnly = true)
+        /// <summary>The management log, as GeneralLog: read at each enumeration, every record without marking any by default.</summary>
+        public IEnumerable<SuperLogRecord> SuperLog(bool newOnly = false)
         {
-            return ReadList("_ReadSuperLogData", Native._ReadSuperLogData(Machine, newOnly ? 1 : 0))
-                ? SuperRecords() : new SuperLogRecord[0];
-        }
-
-        IEnumerable<SuperLogRecord> SuperRecords()
-        {
+            if (!ReadList(newOnly ? "_ReadSuperLogData" : "_ReadAllSLogData",
+                          newOnly ? Native._ReadSuperLogData(Machine, 1) : Native._ReadAllSLogData(Machine)))
+                yield break;
             int t, m, mt, tg, tt, mp, b, y, mo, d, h, mi, s;
             while (Native._GetSuperLogData(Machine, out t, out m, out mt, out tg, out tt, out mp, out b, out y, out mo, out d, out h, out mi, out s) != 0)
                 yield return new SuperLogRecord { Terminal = t, Manager = m, ManagerTerminal = mt, Target = tg, TargetTerminal = tt, Manipulation = mp, BackupNumber = b, Time = Time(y, mo, d, h, mi, s) };
             EndOfList("_GetSuperLogData");
         }
 
-        /// <summary>Reads the list of enrolled credentials now and hands it out.</summary>
+        /// <summary>The list of enrolled credentials, read each time the sequence is enumerated.</summary>
         public IEnumerable<UserEntry> Users()
         {
-            return ReadList("_ReadAllUserID", Native._ReadAllUserID(Machine)) ? UserEntries() : new UserEntry[0];
-        }
-
-        IEnumerable<UserEntry> UserEntries()
-        {
+            if (!ReadList("_ReadAllUserID", Native._ReadAllUserID(Machine))) yield break;
             int e, n, b, p, s;
             while (Native._GetAllUserID(Machine, out e, out n, out b, out p, out s) != 0)
                 yield return new UserEntry { EnrollNumber = e, Number = n, BackupNumber = b, Privilege = p, Status = s };
@@ -771,27 +786,63 @@ namespace Tolva
             return credential;
         }
 
-        /// <summary>Writes a template (0-9, 1416 bytes) or the large record (17, 27668 bytes), enrolling the user when the terminal does not hold it.</summary>
-        public void Enroll(int enrollNumber, int backupNumber, byte[] data, int privilege = 0)
+        // The privilege the user holds, from the first of its credentials that reads (password and card first);
+        // 0 for a user the terminal does not hold.
+        int PrivilegeNow(int enrollNumber)
+        {
+            int[] data = new int[27668 / 4];
+            foreach (int backupNumber in new[] { 10, 11, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 17, 14, 15, 16 })
+            {
+                int privilege = 0, value = 0;
+                if (Library.WithMemory(data,
+                        a => Native._GetEnrollData1(Machine, enrollNumber, backupNumber, out privilege, a, out value),
+                        p => Native._GetEnrollData1(Machine, enrollNumber, backupNumber, out privilege, ref p, out value)) != 0)
+                    return privilege;
+            }
+            return 0;
+        }
+
+        // The numbers of a credential write, checked before anything is sent; without a privilege, the user's own.
+        int CheckedPrivilege(int enrollNumber, int? privilege)
+        {
+            CredentialRanges.Check("enrollNumber", enrollNumber, CredentialRanges.EnrollNumber);
+            if (privilege == null) return PrivilegeNow(enrollNumber);
+            return CredentialRanges.Check("privilege", privilege.Value, CredentialRanges.Privilege);
+        }
+
+        /// <summary>Writes a template (0-9, 1416 bytes) or the large record (17, 27668 bytes), enrolling the user when the
+        /// terminal does not hold it. Without a privilege (0..4) the write keeps the one the user has, so adding a
+        /// credential to a manager does not demote them; a new user gets 0.</summary>
+        public void Enroll(int enrollNumber, int backupNumber, byte[] data, int? privilege = null)
         {
             int size = SlotSize(backupNumber);
             if (size <= 0 || data == null || data.Length != size)
                 throw new ArgumentException(string.Format("backup number {0} takes {1}", backupNumber, size > 0 ? size + " bytes" : "no bytes"));
+            int kept = CheckedPrivilege(enrollNumber, privilege);
             int[] elements = new int[size / 4];
             Buffer.BlockCopy(data, 0, elements, 0, size);
             Check("_SetEnrollData1", Library.WithMemory(elements,
-                a => Native._SetEnrollData1(Machine, enrollNumber, backupNumber, privilege, a, 0),
-                p => Native._SetEnrollData1(Machine, enrollNumber, backupNumber, privilege, ref p, 0)));
+                a => Native._SetEnrollData1(Machine, enrollNumber, backupNumber, kept, a, 0),
+                p => Native._SetEnrollData1(Machine, enrollNumber, backupNumber, kept, ref p, 0)));
         }
 
-        /// <summary>Writes a password (10), card (11) or other 32-bit slot (14, 15, 16).</summary>
-        public void Enroll(int enrollNumber, int backupNumber, int value, int privilege = 0)
+        /// <summary>Writes a password (10), card (11) or other 32-bit slot (14, 15, 16), keeping the user's privilege
+        /// as the template form does. The slot holds an Int32 as it is.</summary>
+        public void Enroll(int enrollNumber, int backupNumber, int value, int? privilege = null)
         {
             if (SlotSize(backupNumber) != 0) throw new ArgumentException(string.Format("backup number {0} takes no 32-bit value", backupNumber));
+            int kept = CheckedPrivilege(enrollNumber, privilege);
             int[] unused = new int[1];
             Check("_SetEnrollData1", Library.WithMemory(unused,
-                a => Native._SetEnrollData1(Machine, enrollNumber, backupNumber, privilege, a, value),
-                p => Native._SetEnrollData1(Machine, enrollNumber, backupNumber, privilege, ref p, value)));
+                a => Native._SetEnrollData1(Machine, enrollNumber, backupNumber, kept, a, value),
+                p => Native._SetEnrollData1(Machine, enrollNumber, backupNumber, kept, ref p, value)));
+        }
+
+        /// <summary>A 32-bit slot's value given as a wider number (a card number read as UInt32 or Int64): refused
+        /// with the range unless an Int32 holds it, as the slot reads back an Int32.</summary>
+        public void Enroll(int enrollNumber, int backupNumber, long value, int? privilege = null)
+        {
+            Enroll(enrollNumber, backupNumber, (int)CredentialRanges.Check("value", value, CredentialRanges.Value), privilege);
         }
 
         public void DeleteEnrollment(int enrollNumber, int backupNumber) { Check("_DeleteEnrollData", Native._DeleteEnrollData(Machine, enrollNumber, 0, backupNumber)); }

@@ -7,6 +7,7 @@
 
 #include "failure.h"
 #include "last_error.h"
+#include "utf8_console.h"
 
 namespace tolvactl {
 
@@ -30,7 +31,7 @@ std::string JsonErrorWords(const nlohmann::json::exception& error) {
 nlohmann::json ReadJsonFile(const std::string& path) {
   try {
     if (path == "-") return nlohmann::json::parse(std::cin);
-    std::ifstream in(path);
+    std::ifstream in(Utf8Path(path));
     if (!in) throw Failure("cannot read " + path);
     return nlohmann::json::parse(in);
   } catch (const nlohmann::json::exception& error) {

@@ -4,13 +4,12 @@
 
 #include <cstdio>
 
+#include "credential_slots.h"
 #include "failure.h"
 
 namespace tolvactl::backup {
 namespace {
 
-constexpr uint32_t kTemplateBytes = 1416;
-constexpr uint32_t kLargeRecordBytes = 27668;
 constexpr int32_t kStatusHighBase = 257;  // a status byte with bit 4 set
 constexpr int32_t kStatusDuressBit = 1;
 
@@ -24,15 +23,19 @@ bool OneOf(int32_t family, std::initializer_list<int32_t> families) {
 }  // namespace
 
 uint32_t SlotBytes(int32_t backup_number) {
-  if (IsFingerprint(backup_number)) return kTemplateBytes;
-  return backup_number == 17 ? kLargeRecordBytes : 0;
+  const auto slot = FindCredentialSlot(backup_number);
+  return slot ? slot->bytes : 0;
 }
 
 bool IsValueSlot(int32_t backup_number) {
-  return backup_number == 10 || backup_number == 11 || (backup_number >= 14 && backup_number <= 16);
+  const auto slot = FindCredentialSlot(backup_number);
+  return slot && slot->holds == SlotHolds::kValue;
 }
 
-bool IsFingerprint(int32_t backup_number) { return backup_number >= 0 && backup_number <= 9; }
+bool IsFingerprint(int32_t backup_number) {
+  const auto slot = FindCredentialSlot(backup_number);
+  return slot && slot->holds == SlotHolds::kTemplate;
+}
 
 ListedStatus DecodeListedStatus(int32_t status) {
   if (status >= kStatusHighBase) {

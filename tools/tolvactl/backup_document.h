@@ -17,9 +17,9 @@ namespace tolvactl::backup {
 inline constexpr const char* kFormat = "tolva-backup";
 inline constexpr int kFormatVersion = 1;
 
-// The credential slots by backup number: templates (0..9) and the large
-// record (17) carry bytes, 10, 11, 14, 15 and 16 one 32-bit value, 12 and
-// 13 nothing.
+// The credential slots by backup number (credential_slots.h): templates
+// (0..9) and the large record (17) carry bytes, 10, 11, 14, 15 and 16 one
+// 32-bit value, 12 and 13 nothing.
 uint32_t SlotBytes(int32_t backup_number);
 bool IsValueSlot(int32_t backup_number);
 bool IsFingerprint(int32_t backup_number);

@@ -11,6 +11,7 @@
 #include "last_error.h"
 #include "report.h"
 #include "suggest.h"
+#include "utf8_console.h"
 
 namespace {
 
@@ -35,7 +36,11 @@ void PrintJsonFailure(const std::string& words, std::optional<int32_t> last_erro
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int raw_argc, char** raw_argv) {
+  tolvactl::Utf8CommandLine command_line(raw_argc, raw_argv);
+  const int argc = command_line.Count();
+  char** argv = command_line.Words();
+  tolvactl::UseUtf8Console();
   CLI::App app("tolvactl: talk to a fingerprint, card and password terminal", "tolvactl");
   app.require_subcommand(1);
   // Flags are --words on Windows too, so that a path such as /tmp/bells.json

@@ -4,6 +4,7 @@
 #include <tolva_common/utf.h>
 
 #include "failure.h"
+#include "utf8_console.h"
 
 namespace tolvactl {
 
@@ -39,8 +40,8 @@ bool PictureFolder::CopyPicture(const std::string& stem, const std::string& file
   const std::filesystem::path picture = path_ / (stem + ".png");
   if (!std::filesystem::exists(picture)) return false;
   std::error_code error;
-  std::filesystem::copy_file(picture, file, std::filesystem::copy_options::overwrite_existing,
-                             error);
+  std::filesystem::copy_file(picture, Utf8Path(file),
+                             std::filesystem::copy_options::overwrite_existing, error);
   if (error) throw Failure("cannot write " + file + ": " + error.message());
   return true;
 }

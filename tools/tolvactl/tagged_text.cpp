@@ -10,6 +10,7 @@
 
 #include "admin_call.h"
 #include "failure.h"
+#include "utf8_console.h"
 
 #ifdef _WIN32
 #include <structured_catch.h>
@@ -46,7 +47,7 @@ std::string ReadTextFile(const std::string& path) {
   if (path == "-") {
     return std::string(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
   }
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(Utf8Path(path), std::ios::binary);
   if (!in) throw Failure("cannot read " + path);
   std::ostringstream text;
   text << in.rdbuf();

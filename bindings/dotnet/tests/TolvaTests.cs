@@ -236,6 +236,8 @@ static class Tests
             // Worked out by hand from family 8's layout (see the e2e logs test).
             Check.Equal("-1 1234 " + m + " 5637527 2024-02-29 13:45:30", records[0].ToString(), "first record");
             Check.Equal("7 99 " + m + " 30 2024-02-29 13:46:00", records[1].ToString(), "second record");
+            // Reading everything (the default) marked nothing: both are still new.
+            Check.Equal(2, terminal.GeneralLog(newOnly: true).Count(), "still new");
             Check.Equal(0, terminal.GeneralLog(newOnly: true).Count(), "nothing new");
             Check.Equal(2, terminal.GeneralLog(newOnly: false).Count(), "the whole log");
             terminal.EmptyGeneralLog();
@@ -244,6 +246,64 @@ static class Tests
             SuperLogRecord super = terminal.SuperLog(newOnly: false).Single();
             Check.Equal("1 2 14 14", string.Join(" ", super.Manager, super.Target, super.Manipulation, super.BackupNumber), "super record");
             Check.Equal(new DateTime(2024, 3, 1, 8, 0, 0), super.Time.Value, "super time");
+        }
+    }
+
+    // Each enumeration reads the log again: a second one hands out what the first did.
+    static void EveryEnumerationReadsAgain()
+    {
+        using (Sim sim = new Sim(@"{""identity"": {""family"": 3, ""version"": ""0x312""}, ""general_log"": {""generate"": {""count"": 5000, ""seed"": 3}}}"))
+        using (Terminal terminal = Terminal.Tcp(sim.Host, sim.Port))
+        {
+            IEnumerable<GeneralLogRecord> log = terminal.GeneralLog();
+            Check.Equal(5000, log.Count(), "first enumeration");
+            Check.Equal(5000, log.Count(), "second enumeration");
+            IEnumerable<SuperLogRecord> super = terminal.SuperLog();
+            Check.Equal(super.Count(), super.Count(), "super log enumerated twice");
+            terminal.Enroll(3, 10, 1);
+            IEnumerable<UserEntry> users = terminal.Users();
+            Check.Equal(1, users.Count(), "users");
+            Check.Equal(1, users.Count(), "users again");
+        }
+    }
+
+    // A write without a privilege keeps the user's; numbers outside their ranges are refused, naming both.
+    static void CredentialNumbersChecked()
+    {
+        using (Sim sim = new Sim(null))
+        using (Terminal terminal = Terminal.Tcp(sim.Host, sim.Port))
+        {
+            terminal.Enroll(12, 10, 4321, privilege: 4);
+            terminal.Enroll(12, 11, 98765);
+            Check.Equal(4, terminal.GetEnrollment(12, 11).Privilege, "the manager's card keeps privilege 4");
+            Check.Equal(4, terminal.GetEnrollment(12, 10).Privilege, "and so does the password");
+            terminal.Enroll(13, 0, Template);
+            Check.Equal(0, terminal.GetEnrollment(13, 0).Privilege, "a new user gets 0");
+            foreach (long edge in new long[] { int.MinValue, int.MaxValue })
+            {
+                terminal.Enroll(40, 11, edge, privilege: 0);
+                Check.Equal((int)edge, terminal.GetEnrollment(40, 11).Value.Value, "edge " + edge + " read back");
+            }
+            KeyValuePair<Action, string>[] refused = {
+                new KeyValuePair<Action, string>(() => terminal.Enroll(3, 10, 99999999999L), "value 99999999999 is outside -2147483648..2147483647"),
+                new KeyValuePair<Action, string>(() => terminal.Enroll(3, 11, 4294967295), "value 4294967295 is outside -2147483648..2147483647"),
+                new KeyValuePair<Action, string>(() => terminal.Enroll(0, 10, 5), "enrollNumber 0 is outside 1..99999999"),
+                new KeyValuePair<Action, string>(() => terminal.Enroll(100000000, 0, Template), "enrollNumber 100000000 is outside 1..99999999"),
+                new KeyValuePair<Action, string>(() => terminal.Enroll(3, 10, 5, privilege: 5), "privilege 5 is outside 0..4"),
+            };
+            foreach (KeyValuePair<Action, string> attempt in refused)
+            {
+                try
+                {
+                    attempt.Key();
+                    throw new Exception("not refused: " + attempt.Value);
+                }
+                catch (ArgumentOutOfRangeException error)
+                {
+                    Check.True(error.Message.StartsWith(attempt.Value), "words: " + error.Message);
+                }
+            }
+            Check.Equal(0, terminal.Users().Count(e => e.EnrollNumber == 3 || e.EnrollNumber == 0), "nothing of the refused writes sent");
         }
     }
 
@@ -459,6 +519,8 @@ static class Tests
             new KeyValuePair<string, Action>("clock", Clock),
             new KeyValuePair<string, Action>("logs as enumerables", LogsAsEnumerables),
             new KeyValuePair<string, Action>("credentials, raw and VARIANT", CredentialsRawAndVariant),
+            new KeyValuePair<string, Action>("every enumeration reads again", EveryEnumerationReadsAgain),
+            new KeyValuePair<string, Action>("credential numbers checked, privilege kept", CredentialNumbersChecked),
             new KeyValuePair<string, Action>("names, BSTR and VARIANT", Names),
             new KeyValuePair<string, Action>("tagged text and the general operation", TaggedTextAndGeneralOperation),
             new KeyValuePair<string, Action>("events with the delegate kept alive", EventsWithTheDelegateKeptAlive),

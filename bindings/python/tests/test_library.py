@@ -1,13 +1,17 @@
 """The raw layer against the library's export table and error words."""
 
+import os
+import pathlib
 import re
+import subprocess
+import sys
 
 import pytest
 
 import tolva
 from tolva import raw
 
-from conftest import REPO
+from conftest import BIN, REPO
 
 
 def _def_names():
@@ -42,6 +46,20 @@ def test_library_path_setting(monkeypatch, tmp_path):
     assert raw.library_path() == raw.LIBRARY_NAME
     with pytest.raises(OSError, match="TOLVA_LIBRARY"):
         raw.RawLibrary(str(tmp_path))
+
+
+def test_load_follows_the_system_search(tmp_path):
+    # No path and no TOLVA_LIBRARY: the loader finds the library along
+    # LD_LIBRARY_PATH, whatever the current folder is.
+    folder = pathlib.Path(os.environ.get("TOLVA_LIBRARY") or BIN)
+    folder = folder if folder.is_dir() else folder.parent
+    environment = dict(os.environ, LD_LIBRARY_PATH=str(folder), PYTHONPATH=str(REPO / "bindings/python/src"))
+    environment.pop("TOLVA_LIBRARY", None)
+    loaded = subprocess.run(
+        [sys.executable, "-c", "import tolva; print(tolva.load().path)"],
+        cwd=tmp_path, env=environment, capture_output=True, text=True, timeout=60,
+    )
+    assert (loaded.returncode, loaded.stdout.strip()) == (0, raw.LIBRARY_NAME), loaded.stderr
 
 
 def test_unknown_machine_raises_with_words(library):

@@ -41,9 +41,17 @@ def test_general_log_records_by_name(family_eight):
         tolva.GeneralLogRecord(7, 99, machine, 30, dt.datetime(2024, 2, 29, 13, 46, 0),
                                (2024, 2, 29, 13, 46, 0)),
     ]
-    # The terminal moved its read position: nothing is new now, all is still there.
+    # Reading everything (the default) marks nothing: the records are still
+    # new; reading the new ones marks them, and everything is still there.
+    assert [r.enroll_number for r in family_eight.general_log(new_only=True)] == [1234, 99]
     assert list(family_eight.general_log(new_only=True)) == []
-    assert [r.enroll_number for r in family_eight.general_log(new_only=False)] == [1234, 99]
+    assert [r.enroll_number for r in family_eight.general_log()] == [1234, 99]
+
+
+def test_super_log_by_default_marks_nothing(family_eight):
+    assert len(list(family_eight.super_log())) == 1
+    assert len(list(family_eight.super_log(new_only=True))) == 1
+    assert list(family_eight.super_log(new_only=True)) == []
 
 
 def test_super_log_records_by_name(family_eight):
@@ -79,5 +87,5 @@ def test_a_failed_read_raises(start_terminal, library):
     with tolva.Terminal.tcp(sim.host, sim.port, library=library) as terminal:
         with pytest.raises(tolva.TolvaError) as caught:
             list(terminal.general_log())
-        assert caught.value.export == "_ReadGeneralLogData"
+        assert caught.value.export == "_ReadAllGLogData"
         assert caught.value.last_error in (2, 3)

@@ -4,6 +4,7 @@
 // slots (10, 11, 14, 15, 16) as numbers (--value).
 #include <tolva_common/base64.h>
 
+#include <charconv>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -13,31 +14,54 @@
 #include "admin_call.h"
 #include "base64.h"
 #include "command.h"
+#include "credential_slots.h"
+#include "utf8_console.h"
 
 namespace {
 
 struct EnrollOptions {
   int64_t user = 0;
-  int32_t slot = 0;
+  int64_t slot = 0;
   int32_t privilege = 0;
-  int64_t value = 0;
+  std::string value;
   std::string file;
 };
 
-constexpr uint32_t kTemplateBytes = 1416;
-constexpr uint32_t kLargeRecordBytes = 27668;
+constexpr uint32_t kLargestData = 27668;
 
-// The bytes slot takes as data (0 for the 32-bit slots and 12, 13); slots
-// 20..37 of a write name 0..17.
-uint32_t DataBytes(int32_t slot) {
-  if (slot >= 20) slot -= 20;
-  if (slot >= 0 && slot <= 9) return kTemplateBytes;
-  return slot == 17 ? kLargeRecordBytes : 0;
+// The enroll number, checked before it is narrowed to the exports' int32_t.
+int32_t CheckedUser(int64_t user) {
+  if (!tolvactl::kEnrollNumberRange.Holds(user)) {
+    throw tolvactl::UsageError("--user: enroll number " + std::to_string(user) + " is outside " +
+                               tolvactl::kEnrollNumberRange.Words());
+  }
+  return static_cast<int32_t>(user);
 }
 
-bool IsValueSlot(int32_t slot) {
-  if (slot >= 20) slot -= 20;
-  return slot == 10 || slot == 11 || slot == 14 || slot == 15 || slot == 16;
+tolvactl::CredentialSlot CheckedSlot(int64_t number, bool for_write) {
+  const auto slot = tolvactl::FindCredentialSlot(number, for_write);
+  if (!slot) {
+    throw tolvactl::UsageError("--slot: backup number " + std::to_string(number) +
+                               " names no slot: 0..17" +
+                               (for_write ? ", or 20..37 for 0..17" : ""));
+  }
+  return *slot;
+}
+
+// --value as given, checked against what the slot holds: a number the slot
+// cannot hold would be stored cut to its four bytes.
+int32_t CheckedValue(const std::string& text, int64_t slot) {
+  int64_t value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  const bool whole = !text.empty() && end == text.data() + text.size();
+  if (!whole && error != std::errc::result_out_of_range) {
+    throw tolvactl::UsageError("--value takes a whole number, not '" + text + "'");
+  }
+  if (error == std::errc::result_out_of_range || !tolvactl::kSlotValueRange.Holds(value)) {
+    throw tolvactl::UsageError("--value " + text + " is outside what slot " + std::to_string(slot) +
+                               " holds: " + tolvactl::kSlotValueRange.Words());
+  }
+  return static_cast<int32_t>(value);
 }
 
 std::vector<uint8_t> ReadAll(std::istream& in) {
@@ -53,7 +77,7 @@ std::vector<uint8_t> DataToWrite(const std::string& file, uint32_t size) {
     if (!decoded) throw tolvactl::Failure("standard input is not base64 text");
     bytes = *decoded;
   } else {
-    std::ifstream in(file, std::ios::binary);
+    std::ifstream in(tolvactl::Utf8Path(file), std::ios::binary);
     if (!in) throw tolvactl::Failure("cannot read " + file);
     bytes = ReadAll(in);
   }
@@ -69,13 +93,12 @@ std::vector<uint8_t> DataToWrite(const std::string& file, uint32_t size) {
 // reads (the password and card first, as most users have them); 0 for a user
 // the terminal does not hold. A write carries the user's privilege, so one
 // without --privilege takes this one rather than demoting the user to 0.
-int32_t PrivilegeNow(int32_t machine, int64_t user) {
-  std::vector<uint8_t> data(kLargeRecordBytes);
+int32_t PrivilegeNow(int32_t machine, int32_t user) {
+  std::vector<uint8_t> data(kLargestData);
   for (const int32_t slot : {10, 11, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 17, 12, 13, 14, 15, 16}) {
     int32_t privilege = 0;
     int32_t value = 0;
-    if (_GetEnrollData1(machine, static_cast<int32_t>(user), slot, &privilege, data.data(),
-                        &value) != 0) {
+    if (_GetEnrollData1(machine, user, slot, &privilege, data.data(), &value) != 0) {
       return privilege;
     }
   }
@@ -84,7 +107,8 @@ int32_t PrivilegeNow(int32_t machine, int64_t user) {
 
 void AddTarget(CLI::App* command, EnrollOptions& options) {
   command->add_option("--user", options.user, "enroll number")->required();
-  command->add_option("--slot", options.slot, "backup number 0..17")->required();
+  command->add_option("--slot", options.slot, "backup number 0..17 (a write: or 20..37 for 0..17)")
+      ->required();
 }
 
 }  // namespace
@@ -98,20 +122,22 @@ TOLVACTL_COMMAND(enroll) {
   AddTarget(get, options);
   get->add_option("--file", options.file, "write a template or record to FILE (binary)");
   get->callback([&globals] {
+    const int32_t user = CheckedUser(options.user);
+    const tolvactl::CredentialSlot slot = CheckedSlot(options.slot, false);
     const auto connection =
         tolvactl::Connection::Open(globals.target, tolvactl::Effect::kReadsOnly);
     const int32_t machine = connection->Machine();
-    std::vector<uint8_t> data(kLargeRecordBytes);
+    std::vector<uint8_t> data(kLargestData);
     int32_t privilege = 0;
     int32_t value = 0;
-    tolvactl::Require(_GetEnrollData1(machine, static_cast<int32_t>(options.user), options.slot,
-                                      &privilege, data.data(), &value) != 0,
-                      machine, "reading the credential");
+    tolvactl::Require(
+        _GetEnrollData1(machine, user, slot.number, &privilege, data.data(), &value) != 0, machine,
+        "reading the credential");
     tolvactl::Report report;
     report.Add("enroll_number", options.user);
     report.Add("backup_number", options.slot);
     report.Add("privilege", privilege);
-    const uint32_t size = DataBytes(options.slot);
+    const uint32_t size = slot.bytes;
     if (size == 0) {
       report.Add("value", value);
     } else {
@@ -120,7 +146,7 @@ TOLVACTL_COMMAND(enroll) {
       if (options.file.empty()) {
         report.Add("data", tolva::common::Base64Encode(data));
       } else {
-        std::ofstream out(options.file, std::ios::binary | std::ios::trunc);
+        std::ofstream out(tolvactl::Utf8Path(options.file), std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(size));
         if (!out.flush()) throw tolvactl::Failure("cannot write " + options.file);
         report.Add("file", options.file);
@@ -138,28 +164,39 @@ TOLVACTL_COMMAND(enroll) {
           ->check(CLI::Range(0, 4));
   set->add_option("--file", options.file,
                   "a template or record from FILE (binary); without it, base64 on standard input");
-  set->add_option("--value", options.value, "the number a 32-bit slot holds");
-  set->callback([&globals, privilege_option] {
-    const uint32_t size = DataBytes(options.slot);
-    if (IsValueSlot(options.slot) && !options.file.empty()) {
-      throw tolvactl::UsageError("slot " + std::to_string(options.slot) +
-                                 " holds a number: give --value");
+  auto* value_option = set->add_option(
+      "--value", options.value,
+      "the number a 32-bit slot holds, " + tolvactl::kSlotValueRange.Words() + " (required there)");
+  set->callback([&globals, privilege_option, value_option] {
+    const int32_t user = CheckedUser(options.user);
+    const tolvactl::CredentialSlot slot = CheckedSlot(options.slot, true);
+    const std::string holds =
+        "slot " + std::to_string(options.slot) + " holds " + tolvactl::SlotWords(slot);
+    int32_t value = 0;
+    if (slot.holds == tolvactl::SlotHolds::kValue) {
+      if (value_option->count() == 0 || !options.file.empty()) {
+        throw tolvactl::UsageError(holds + ": give it with --value");
+      }
+      value = CheckedValue(options.value, options.slot);
+    } else if (value_option->count() != 0) {
+      throw tolvactl::UsageError(holds + ", not a --value");
     }
+    const uint32_t size = slot.bytes;
     std::vector<uint8_t> data;
     if (size != 0) data = DataToWrite(options.file, size);
     const auto connection = tolvactl::Connection::Open(globals.target, tolvactl::Effect::kChanges);
     const int32_t machine = connection->Machine();
-    if (privilege_option->count() == 0) options.privilege = PrivilegeNow(machine, options.user);
-    tolvactl::Require(_SetEnrollData1(machine, static_cast<int32_t>(options.user), options.slot,
-                                      options.privilege, data.empty() ? nullptr : data.data(),
-                                      static_cast<int32_t>(options.value)) != 0,
-                      machine, "writing the credential");
+    if (privilege_option->count() == 0) options.privilege = PrivilegeNow(machine, user);
+    tolvactl::Require(
+        _SetEnrollData1(machine, user, static_cast<int32_t>(options.slot), options.privilege,
+                        data.empty() ? nullptr : data.data(), value) != 0,
+        machine, "writing the credential");
     tolvactl::Report report;
     report.Add("enroll_number", options.user);
     report.Add("backup_number", options.slot);
     report.Add("privilege", options.privilege);
     if (size == 0) {
-      report.Add("value", options.value);
+      report.Add("value", value);
     } else {
       report.Add("bytes", size);
     }
@@ -169,20 +206,21 @@ TOLVACTL_COMMAND(enroll) {
   auto* remove = command->add_subcommand("delete", "delete one credential");
   AddTarget(remove, options);
   remove->callback([&globals] {
+    const int32_t user = CheckedUser(options.user);
+    const int32_t slot = CheckedSlot(options.slot, false).number;
     const auto connection = tolvactl::Connection::Open(globals.target, tolvactl::Effect::kChanges);
     const int32_t machine = connection->Machine();
-    tolvactl::Require(
-        _DeleteEnrollData(machine, static_cast<int32_t>(options.user), 0, options.slot) != 0,
-        machine, "deleting the credential");
+    tolvactl::Require(_DeleteEnrollData(machine, user, 0, slot) != 0, machine,
+                      "deleting the credential");
     // Terminals keep slots 14 and 16 when asked to delete them: the library
     // succeeds without sending anything (docs/api/_DeleteEnrollData.md).
-    const bool kept = options.slot == 14 || options.slot == 16;
+    const bool kept = slot == 14 || slot == 16;
     tolvactl::Report report;
     report.Add("enroll_number", options.user);
     report.Add("backup_number", options.slot);
     report.Add("deleted", !kept);
     if (kept) {
-      report.Add("note", "the terminal keeps slot " + std::to_string(options.slot) +
+      report.Add("note", "the terminal keeps slot " + std::to_string(slot) +
                              ": nothing was sent and nothing was changed");
     }
     report.Print(std::cout, globals.json);

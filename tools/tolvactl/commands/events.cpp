@@ -1,6 +1,6 @@
 // tolvactl events: receive the events terminals push, over UDP or a serial
-// line, and print each as it arrives; with no channel named, a simulated
-// terminal pushes punches over loopback.
+// line, and print each as it arrives; with --sim (or --sim-args), a
+// simulated terminal pushes punches over loopback.
 #include <tolva.h>
 #include <tolvasim/sim_process.h>
 
@@ -17,6 +17,7 @@
 #include <optional>
 #include <random>
 #include <sstream>
+#include <utility>
 
 #include "command.h"
 
@@ -129,7 +130,45 @@ uint16_t StartOnFreePort(EventQueue& queue) {
   throw tolvactl::Failure("could not listen on a free UDP port");
 }
 
+// Events come over a channel, not a link to a terminal: a flag that names
+// a terminal or its link would be ignored, so it is refused. A simulated
+// terminal pushes made-up events only when --sim or --sim-args asks for it.
+void CheckFlags(const EventsOptions& options, const tolvactl::TargetOptions& target) {
+  const std::pair<bool, const char*> unusable[] = {
+      {target.tcp.has_value(), "--tcp"},
+      {target.serial.has_value(), "--serial (before the subcommand)"},
+      {!target.serial_path.empty(), "--serial-path"},
+      {target.baud.has_value(), "--baud (before the subcommand)"},
+      {target.relay.has_value(), "--relay"},
+      {!target.device_id.empty(), "--device-id"},
+      {!target.terminal.empty(), "-t/--terminal"},
+      {target.key.has_value(), "--key"},
+      {target.machine.has_value(), "--machine"},
+      {!target.line.empty(), "--line"},
+  };
+  for (const auto& [given, flag] : unusable) {
+    if (given) {
+      throw tolvactl::UsageError(std::string("events cannot use ") + flag +
+                                 ": it listens on a channel; name one with --udp PORT or "
+                                 "--serial N (--baud B after it)");
+    }
+  }
+  const bool channel = options.udp >= 0 || options.serial >= 0;
+  const bool simulated = target.sim || !target.sim_args.empty();
+  if (channel && simulated) {
+    throw tolvactl::UsageError(
+        "events listens either on a channel (--udp, --serial) or to a simulated terminal "
+        "(--sim, --sim-args), not both");
+  }
+  if (!channel && !simulated) {
+    throw tolvactl::UsageError(
+        "events needs a channel: --udp PORT or --serial N; or --sim for a simulated terminal "
+        "that pushes made-up events");
+  }
+}
+
 void Run(const EventsOptions& options, const tolvactl::Globals& globals) {
+  CheckFlags(options, globals.target);
   EventQueue queue;
   std::string source;
   std::shared_ptr<void> simulated;
@@ -150,12 +189,6 @@ void Run(const EventsOptions& options, const tolvactl::Globals& globals) {
     }
     source = "serial:" + std::to_string(options.serial);
   } else {
-    // As every command that falls back on the simulator, say so: a user who
-    // forgot --udp must not take its made-up punches for a terminal's.
-    if (!globals.target.sim && globals.target.sim_args.empty()) {
-      std::cerr << "tolvactl: using a simulated terminal that pushes made-up events; name a "
-                   "channel with --udp PORT or --serial N\n";
-    }
     const uint16_t port = StartOnFreePort(queue);
     std::vector<std::string> arguments{"--tcp", "127.0.0.1:0", "--push-udp",
                                        "127.0.0.1:" + std::to_string(port)};
@@ -233,7 +266,8 @@ TOLVACTL_COMMAND(events) {
   static EventsOptions options;
   auto* command = app.add_subcommand(
       "events",
-      "print the events terminals push (a simulated terminal's when no channel is named)");
+      "print the events terminals push over --udp or --serial (with --sim, a simulated "
+      "terminal's)");
   // Port 0 would listen on a port the system picks and no terminal knows.
   auto* udp = command->add_option("--udp", options.udp, "listen on this UDP port 1..65535")
                   ->check(CLI::Range(1, 65535));

@@ -4,6 +4,7 @@
 
 #include "admin_call.h"
 #include "command.h"
+#include "name_readback.h"
 #include "name_text.h"
 
 TOLVACTL_COMMAND(name) {
@@ -46,13 +47,21 @@ TOLVACTL_COMMAND(name) {
   set->add_option("text", text, "the name (empty or spaces: no name)")->required();
   set->callback([&globals] {
     const auto connection = tolvactl::Connection::Open(globals.target, tolvactl::Effect::kChanges);
+    const int32_t machine = connection->Machine();
+    const auto user = static_cast<int32_t>(enroll_number);
     tolvactl::TextBstr name(text);
-    tolvactl::Require(
-        _SetUserName1(connection->Machine(), static_cast<int32_t>(enroll_number), name.get()) != 0,
-        connection->Machine(), "writing the name");
+    tolvactl::Require(_SetUserName1(machine, user, name.get()) != 0, machine, "writing the name");
     tolvactl::Report report;
     report.Add("enroll_number", enroll_number);
     report.Add("name", text);
+    // The terminal's code page and room decide what it keeps, and a
+    // character it cannot hold becomes '?' without a failure: read it back,
+    // and warn as restore does (the write itself succeeded: exit status 0).
+    if (const auto stored = tolvactl::StoredNameDiffers(machine, user, text)) {
+      report.Add("stored", *stored);
+      std::cerr << "tolvactl: warning: the name was stored as '" << *stored << "', not '" << text
+                << "': " << tolvactl::NameRoomWords(machine) << '\n';
+    }
     report.Print(std::cout, globals.json);
   });
 }

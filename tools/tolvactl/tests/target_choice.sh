@@ -37,8 +37,9 @@ if grep -q "using a simulated" "$work/err"; then
   echo "FAIL: --sim announced the simulated terminal as a fallback"
   failures=$((failures + 1))
 fi
-# events falls back on a simulated terminal too, and says so.
-expect 0 "^tolvactl: using a simulated terminal that pushes made-up events; name a channel with --udp" "" "" -- events --count 1
+# events never falls back on a simulated terminal: its made-up events come only with --sim.
+expect 2 "events needs a channel: --udp PORT or --serial N; or --sim" "" "" -- events --count 1
+expect 0 "" "^received 1, delivered 1" "" -- events --count 1 --sim
 expect 2 "" "" "" -- door get --no-such-flag
 TOLVA_KEY=abc expect 2 "TOLVA_KEY holds no key" "" "" -- info --tcp 127.0.0.1:1
 

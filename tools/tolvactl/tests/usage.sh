@@ -36,7 +36,7 @@ expect 0 "" "^Usage: tolvactl info" "" -- info --help --json
 expect 2 "expected on or off, not 'maybe'" "" "" -- user enable 1 0 maybe --sim
 expect 2 "privilege: Value 9 not in range 0 to 4" "" "" -- user privilege 1 9 --sim
 expect 2 "--privilege: Value 5 not in range 0 to 4" "" "" -- enroll set --user 1 --slot 10 --value 1 --privilege 5 --sim
-expect 2 "slot 10 holds a number: give --value" "" "" -- enroll set --user 1 --slot 10 --file x --sim
+expect 2 "slot 10 holds a 32-bit value .*: give it with --value" "" "" -- enroll set --user 1 --slot 10 --file x --sim
 # Stray padding inside the text is refused, not decoded into other bytes.
 expect 1 "standard input is not base64 text" "" "TQ==TWFu" -- enroll set --user 1 --slot 0 --sim
 expect 2 "give the company name, or --clear" "" "" -- company set "" --sim
@@ -45,13 +45,30 @@ expect 2 "'ten' is not a number" "" "" -- xml add - Count ten --kind int
 expect 2 "there is no Add for them" "" "" -- xml add - Names x --kind multi
 expect 2 "--from wants a dotted IPv4 address, not 'here'" "" "" -- events --udp 9 --from here --count 1
 expect 2 "--udp: Value 0 not in range 1 to 65535" "" "" -- events --udp 0 --count 1
+# events listens on a channel: a flag that names a terminal would be
+# ignored, and a simulated terminal's made-up events come only when asked.
+events_refused=(
+  "events cannot use --tcp|--tcp 127.0.0.1:5005"
+  "events cannot use --serial-path|--serial-path /dev/ttyS0"
+  "events cannot use --relay|--relay 127.0.0.1:5010 --device-id 1"
+  "events cannot use -t/--terminal|-t front-door"
+  "events cannot use --key|--key 5 --udp 9"
+  "events cannot use --machine|--machine 2 --udp 9"
+  "events needs a channel: --udp PORT or --serial N; or --sim|"
+  "either on a channel .* or to a simulated terminal|--udp 9 --sim"
+)
+for case in "${events_refused[@]}"; do
+  IFS='|' read -r words flags <<<"$case"
+  # shellcheck disable=SC2086 # the flags are words
+  expect 2 "$words" "" "" -- events --count 1 $flags
+done
 
-# Words that are not UTF-8 reach JSON output as U+FFFD, on a failure too.
+# Words that are not UTF-8 reach JSON output as U+FFFD, on a failure too
+# (tolvactl.exe too: it takes its command line as UTF-16, where wine puts
+# U+FFFD for the byte).
 expect 2 "no terminal named" '^  "error": "no terminal named' "" -- -t $'\xff' info --json
-# (Under wine the program gets "?" for a byte its code page has no character for.)
 replacement=$'\xef\xbf\xbd'
-windows && replacement='\?'
-expect 0 "" "^  \"name\": \"$replacement\"$" "" -- name set --user 1 $'\xff' --sim --json
+expect 0 "" "^  \"name\": \"$replacement\",?$" "" -- name set --user 1 $'\xff' --sim --json
 
 [ "$failures" -eq 0 ] && echo "all usage cases passed"
 exit $((failures > 0))

@@ -186,13 +186,18 @@ _LINUX_EXTRAS: Dict[str, Tuple[Any, Sequence[Any]]] = {
 def library_path(path: Optional[str] = None) -> str:
     """The file to load: ``path``, else ``TOLVA_LIBRARY``, else the bare name.
 
-    A folder (given or set) means the library of this platform in it.
+    A folder (given or set) means the library of this platform in it. A bare
+    file name stays bare, so that the system's own search finds it
+    (``LD_LIBRARY_PATH`` and the loader's folders, the DLL search order):
+    made absolute it would name a file in the current folder.
     """
     chosen = path if path else os.environ.get(LIBRARY_SETTING) or ""
     if not chosen:
         return LIBRARY_NAME
     if os.path.isdir(chosen):
         chosen = os.path.join(chosen, LIBRARY_NAME)
+    if not os.path.dirname(chosen):
+        return chosen
     return os.path.abspath(chosen)
 
 

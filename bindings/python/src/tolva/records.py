@@ -118,10 +118,28 @@ class Event:
 
 
 # What each backup number holds: the size in bytes of a data slot, 0 for a
-# 32-bit value, None for a slot without data.
+# 32-bit value, None for a slot without data; and the ranges of the numbers a
+# credential write carries (tolvactl checks the same, docs/tolvactl.md).
 TEMPLATE_SIZE = 1416
 LARGE_RECORD_SIZE = 27668
 _VALUE_SLOTS = (10, 11, 14, 15, 16)
+# A value slot keeps four bytes, read back as the exports' int32_t.
+VALUE_RANGE = (-(2**31), 2**31 - 1)
+# The widest of the families' ranges; the library refuses a number beyond
+# the connected family's own limit.
+ENROLL_NUMBER_RANGE = (1, 99999999)
+PRIVILEGE_RANGE = (0, 4)
+INT32_RANGE = VALUE_RANGE
+
+
+def check_range(what: str, value: int, allowed: Tuple[int, int]) -> int:
+    """``value`` when ``allowed`` holds it; else ValueError naming both."""
+    low, high = allowed
+    if isinstance(value, bool) or not isinstance(value, int):
+        raise ValueError("%s takes a whole number, not %r" % (what, value))
+    if not low <= value <= high:
+        raise ValueError("%s %d is outside %d..%d" % (what, value, low, high))
+    return value
 
 
 def slot_size(backup_number: int) -> Optional[int]:

@@ -15,11 +15,17 @@ from .errors import NO_DATA, TolvaError
 from .events import EventCapture, events
 from .raw import RawLibrary, load
 from .records import (
+    ENROLL_NUMBER_RANGE,
+    INT32_RANGE,
+    PRIVILEGE_RANGE,
+    VALUE_RANGE,
+    LARGE_RECORD_SIZE,
     Credential,
     GeneralLogRecord,
     Identity,
     SuperLogRecord,
     UserEntry,
+    check_range,
     device_datetime,
     slot_size,
 )
@@ -206,8 +212,15 @@ class Terminal:
         return TolvaError(export, self.last_error, machine=self.machine)
 
     def _call(self, export: str, *arguments: object) -> int:
-        """Calls an export with the machine number first; raises on 0."""
-        result = int(getattr(self.library, export)(self.machine, *arguments))
+        """Calls an export with the machine number first; raises on 0.
+
+        ctypes cuts an integer to the 32 bits of an ``int32_t`` argument
+        without a word: one that does not fit raises ValueError instead."""
+        function = getattr(self.library, export)
+        for position, (argument, kind) in enumerate(zip(arguments, (getattr(function, "argtypes", None) or [])[1:]), 2):
+            if kind is c_int32 and isinstance(argument, int):
+                check_range("%s argument %d:" % (export, position), argument, INT32_RANGE)
+        result = int(function(self.machine, *arguments))
         if result == 0:
             raise self._error(export)
         return result
@@ -371,12 +384,18 @@ class Terminal:
         if self.last_error != NO_DATA:
             raise self._error(export)
 
-    def general_log(self, new_only: bool = True) -> Iterator[GeneralLogRecord]:
-        """Reads the attendance log (only the records not delivered before,
-        unless ``new_only`` is False) and hands its records out one by one.
-        The read happens at once; a later log or user read replaces the
-        records not yet handed out."""
-        if not self._read_list("_ReadGeneralLogData", int(new_only)):
+    def general_log(self, new_only: bool = False) -> Iterator[GeneralLogRecord]:
+        """Reads the attendance log and hands its records out one by one.
+
+        By default every record, leaving the terminal's read position and
+        its marks of records handed out as they were (as ``tolvactl logs``
+        does), so other software that relies on them still finds its new
+        records. ``new_only=True`` reads only the records not delivered
+        before, and the terminal then counts them as delivered. The read
+        happens at once; a later log or user read replaces the records not
+        yet handed out."""
+        read = self._read_list("_ReadGeneralLogData", 1) if new_only else self._read_list("_ReadAllGLogData")
+        if not read:
             return iter(())
         return self._general_records()
 
@@ -388,9 +407,11 @@ class Terminal:
                 values[0], values[1], values[2], values[3], device_datetime(*time_fields), time_fields
             )
 
-    def super_log(self, new_only: bool = True) -> Iterator[SuperLogRecord]:
-        """Reads the management log, as ``general_log``."""
-        if not self._read_list("_ReadSuperLogData", int(new_only)):
+    def super_log(self, new_only: bool = False) -> Iterator[SuperLogRecord]:
+        """Reads the management log, as ``general_log``: every record without
+        marking any by default."""
+        read = self._read_list("_ReadSuperLogData", 1) if new_only else self._read_list("_ReadAllSLogData")
+        if not read:
             return iter(())
         return self._super_records()
 
@@ -432,26 +453,57 @@ class Terminal:
             return Credential(enroll_number, backup_number, privilege.value, data=buffer.raw)
         return Credential(enroll_number, backup_number, privilege.value, value=value.value)
 
+    def _privilege_now(self, enroll_number: int) -> int:
+        """The privilege the user holds, from the first of its credentials
+        that reads (password and card first); 0 for a user the terminal does
+        not hold."""
+        privilege, value = c_int32(), c_int32()
+        buffer = ctypes.create_string_buffer(LARGE_RECORD_SIZE)
+        for backup_number in (10, 11, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 17, 14, 15, 16):
+            if self.library._GetEnrollData1(
+                self.machine, enroll_number, backup_number, byref(privilege), buffer, byref(value)
+            ):
+                return privilege.value
+        return 0
+
     def enroll(
-        self, enroll_number: int, backup_number: int, data: Union[bytes, bytearray, int], *, privilege: int = 0
+        self,
+        enroll_number: int,
+        backup_number: int,
+        data: Union[bytes, bytearray, int],
+        *,
+        privilege: Optional[int] = None,
     ) -> None:
-        """Writes one credential with the user's privilege 0..4, enrolling
-        the user when the terminal does not hold it: a template (backup
-        numbers 0-9, exactly 1416 bytes) or the large record (17, 27668
-        bytes) as bytes, a password, card or other 32-bit slot as an int.
-        Backup numbers 20-37 name slots 0-17 (for templates: the write with
-        the sub-code's bit 0 cleared)."""
+        """Writes one credential, enrolling the user when the terminal does
+        not hold it: a template (backup numbers 0-9, exactly 1416 bytes) or
+        the large record (17, 27668 bytes) as bytes, a password, card or
+        other 32-bit slot as an int -2147483648..2147483647. Backup numbers
+        20-37 name slots 0-17 (for templates: the write with the sub-code's
+        bit 0 cleared).
+
+        ``privilege`` (0..4) is the user's; without it the write keeps the
+        privilege the user has (read from its credentials first), so adding
+        a card to a manager does not demote them; a new user gets 0.
+        Numbers outside their ranges raise ValueError before anything is sent."""
+        check_range("enroll number", enroll_number, ENROLL_NUMBER_RANGE)
+        if privilege is not None:
+            check_range("privilege", privilege, PRIVILEGE_RANGE)
         size = slot_size(backup_number)
         if size is None:
             raise ValueError("backup number %d holds no data" % backup_number)
         if size:
             if isinstance(data, int) or len(data) != size:
                 raise ValueError("backup number %d takes exactly %d bytes" % (backup_number, size))
+        elif isinstance(data, bool) or not isinstance(data, int):
+            raise ValueError("backup number %d takes a 32-bit value" % backup_number)
+        else:
+            check_range("the value for backup number %d:" % backup_number, data, VALUE_RANGE)
+        if privilege is None:
+            privilege = self._privilege_now(enroll_number)
+        if size:
             buffer = ctypes.create_string_buffer(bytes(data), size)
             self._call("_SetEnrollData1", enroll_number, backup_number, privilege, buffer, 0)
         else:
-            if not isinstance(data, int):
-                raise ValueError("backup number %d takes a 32-bit value" % backup_number)
             self._call("_SetEnrollData1", enroll_number, backup_number, privilege, None, data)
 
     def delete_enrollment(self, enroll_number: int, backup_number: int) -> None:
