@@ -11,6 +11,8 @@
 //   events_sender = "192.168.1.20"             # from this address only
 //   groups = ["warehouse"]                     # only the terminals of these groups
 //   move_read_marks = false                    # mark the records read on the terminal
+//   http_listen = "127.0.0.1:8080"             # the HTTP API ("": none)
+//   api_token_file = "/etc/tolva/api-token"    # what changing requests must carry
 //
 // Every key may be left out; relative paths are taken from the
 // configuration file's folder.
@@ -56,6 +58,12 @@ struct ServiceConfig {
   // The terminals' own read marks moved once a log's records are stored
   // (for other programs that read "new" records); left alone by default.
   bool move_read_marks = false;
+  // The HTTP API and metrics (docs/tolvad.md): where it listens, HOST:PORT
+  // (port 0: a free one); empty: no API. Changing requests must carry
+  // api_token, from api_token or the file api_token_file names; with none,
+  // the API takes no change.
+  std::string http_listen = "127.0.0.1:8080";
+  std::string api_token;
 };
 
 // The collector's name when the configuration gives none: host:pid.

@@ -1,0 +1,31 @@
+// Gauges that parts of the service set as their state changes (the
+// database's connection now; a broker's link later), rendered with the
+// metrics: a part sets its gauge and /metrics shows it, with nothing to add
+// to the metrics route.
+#pragma once
+
+#include <map>
+#include <mutex>
+#include <string>
+
+#include "metrics/prometheus_text.h"
+
+namespace tolvad {
+
+class GaugeRegistry {
+ public:
+  // The gauge's value under these labels; `help` describes the family.
+  // Safe from any thread.
+  void Set(const std::string& name, const std::string& help, const Labels& labels, double value);
+  void WriteTo(PrometheusText& out) const;
+
+ private:
+  struct Family {
+    std::string help;
+    std::map<Labels, double> samples;
+  };
+  mutable std::mutex mutex_;
+  std::map<std::string, Family> families_;
+};
+
+}  // namespace tolvad
