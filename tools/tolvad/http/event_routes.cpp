@@ -2,8 +2,9 @@
 //   GET /api/events          by id (?after=), received time and limit
 //   GET /api/events/stream   Server-Sent Events: each event as it is stored
 //                            (from Last-Event-ID or ?after=, else from now)
-// A stream looks for new events every 250 ms and sends a comment every 10 s,
-// so that a client gone is noticed; at most kMostStreams run at once.
+// A stream looks for new events every 250 ms and sends a comment every second
+// without events, so that a client gone is noticed within seconds; at most kMostStreams run at
+// once.
 #include <chrono>
 #include <thread>
 
@@ -18,7 +19,8 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int64_t kLargestPage = 1000;
 constexpr auto kStreamPoll = std::chrono::milliseconds(250);
-constexpr auto kStreamKeepAlive = std::chrono::seconds(10);
+// A write to a client gone fails by the second one: its stream ends then.
+constexpr auto kStreamKeepAlive = std::chrono::seconds(1);
 
 json EventJson(const tolva_collect::StoredEvent& event) {
   return {{"id", event.id},
