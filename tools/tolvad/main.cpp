@@ -36,6 +36,8 @@ int CheckConfig(const std::string& file) {
     std::cout << "\n";
   }
   if (config.move_read_marks) std::cout << "read marks: moved once stored\n";
+  std::cout << "http: " << (config.http_listen.empty() ? "none" : config.http_listen)
+            << (config.api_token.empty() ? " (no api_token: no changes taken)" : "") << "\n";
   return 0;
 }
 
