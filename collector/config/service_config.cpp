@@ -6,9 +6,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #ifdef _WIN32
 #include <process.h>
 #else
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -44,6 +47,67 @@ int64_t WholeNumber(const std::filesystem::path& file, const toml::node& node, c
 std::filesystem::path Beside(const std::filesystem::path& file, const std::string& path) {
   const std::filesystem::path given(path);
   return given.is_absolute() ? given : file.parent_path() / given;
+}
+
+// A token shorter than this is guessed too soon.
+constexpr size_t kShortestToken = 16;
+
+std::string CheckedToken(const std::string& token, const std::string& where, const char* key) {
+  const bool printable =
+      std::all_of(token.begin(), token.end(), [](char c) { return c > ' ' && c < 0x7f; });
+  if (token.size() < kShortestToken || !printable) {
+    throw ConfigError(where + ": " + key + " takes a token of " + std::to_string(kShortestToken) +
+                      " printable characters at least, without spaces");
+  }
+  return token;
+}
+
+// The token file's first line. It must be the service's alone: a token
+// others can read lets them change what the service collects.
+std::string TokenFromFile(const std::filesystem::path& config, const toml::node& value) {
+  const std::filesystem::path file = Beside(config, TextOf(config, value, "api_token_file"));
+  const std::string where = Where(config, value);
+#ifndef _WIN32
+  struct stat about {};
+  if (::stat(file.c_str(), &about) != 0 || !S_ISREG(about.st_mode)) {
+    throw ConfigError(where + ": api_token_file: there is no file " + file.string());
+  }
+  if ((about.st_mode & (S_IRWXG | S_IRWXO)) != 0) {
+    throw ConfigError(where + ": api_token_file: " + file.string() +
+                      " may be read by others than its owner (chmod 600 it)");
+  }
+#endif
+  std::ifstream in(file);
+  std::string token;
+  if (!in || !std::getline(in, token)) {
+    throw ConfigError(where + ": api_token_file: " + file.string() + " could not be read");
+  }
+  while (!token.empty() && (token.back() == '\r' || token.back() == ' ')) token.pop_back();
+  return CheckedToken(token, where + ": api_token_file " + file.string(), "its first line");
+}
+
+// HOST:PORT with an IPv4 address or a bracketed IPv6 one, port 0..65535.
+std::string CheckedListen(const std::string& text, const std::string& where) {
+  const std::string takes = where +
+                            ": http_listen takes \"ADDRESS:PORT\" (an IPv4 address or [IPv6], port "
+                            "0..65535), or \"\" for no API";
+  const size_t colon = text.rfind(':');
+  if (colon == std::string::npos || colon == 0 || colon + 1 == text.size())
+    throw ConfigError(takes);
+  const std::string host = text.substr(0, colon), port = text.substr(colon + 1);
+  if (port.size() > 5 ||
+      !std::all_of(port.begin(), port.end(), [](char c) { return c >= '0' && c <= '9'; }) ||
+      std::stoi(port) > 65535) {
+    throw ConfigError(takes);
+  }
+  unsigned a = 0, b = 0, c = 0, d = 0;
+  char tail = 0;
+  const bool ipv4 = std::sscanf(host.c_str(), "%u.%u.%u.%u%c", &a, &b, &c, &d, &tail) == 4 &&
+                    a < 256 && b < 256 && c < 256 && d < 256;
+  const bool ipv6 = host.size() > 2 && host.front() == '[' && host.back() == ']' &&
+                    host.find_first_not_of("0123456789abcdefABCDEF:.", 1) == host.size() - 1;
+  if (!ipv4 && !ipv6) throw ConfigError(takes);
+  return text;
 }
 
 }  // namespace
@@ -86,6 +150,7 @@ ServiceConfig ReadServiceConfig(const std::filesystem::path& file) {
   MqttConfig mqtt;  // the keys come in any order: put together after
   config.database = DefaultDatabaseUrl();
   config.terminals = tolva_terminals::DefaultTerminalsFile();
+  std::vector<std::string> token_keys;
   for (const auto& [key, value] : table) {
     const std::string name(key.str());
     if (name == "database") {
@@ -141,6 +206,18 @@ ServiceConfig ReadServiceConfig(const std::filesystem::path& file) {
       ReadMqttPassword(mqtt.password_file);  // readable now rather than at the first connect
     } else if (name == "mqtt_client_id") {
       mqtt.client_id = TextOf(file, value, "mqtt_client_id");
+    } else if (name == "http_listen") {
+      const std::optional<std::string> listen = value.value_exact<std::string>();
+      // Not a text: the check's words say what it takes.
+      config.http_listen =
+          listen && listen->empty() ? "" : CheckedListen(listen.value_or(""), Where(file, value));
+    } else if (name == "api_token") {
+      config.api_token =
+          CheckedToken(TextOf(file, value, "api_token"), Where(file, value), "api_token");
+      token_keys.push_back(Where(file, value));
+    } else if (name == "api_token_file") {
+      config.api_token = TokenFromFile(file, value);
+      token_keys.push_back(Where(file, value));
     } else if (name == "concurrency") {
       config.concurrency = static_cast<int>(WholeNumber(file, value, "concurrency", 1, 256));
     } else if (name == "logs") {
@@ -158,8 +235,12 @@ ServiceConfig ReadServiceConfig(const std::filesystem::path& file) {
       throw ConfigError(Where(file, value) + ": unknown key '" + name +
                         "' (known: database, terminals, interval, logs, concurrency, collector, "
                         "lease, events_port, events_sender, groups, move_read_marks, mqtt, "
-                        "mqtt_user, mqtt_password_file, mqtt_client_id)");
+                        "mqtt_user, mqtt_password_file, mqtt_client_id, http_listen, api_token, "
+                        "api_token_file)");
     }
+  }
+  if (token_keys.size() > 1) {
+    throw ConfigError(token_keys.back() + ": give api_token or api_token_file, not both");
   }
   if (config.collector.empty()) config.collector = DefaultCollectorName();
   if (!mqtt.Publishing() &&

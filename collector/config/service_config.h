@@ -12,6 +12,8 @@
 //   groups = ["warehouse"]                     # only the terminals of these groups
 //   move_read_marks = false                    # mark the records read on the terminal
 //   mqtt = "mqtt://127.0.0.1:1883"             # records and events published (mqtt_config.h)
+//   http_listen = "127.0.0.1:8080"             # the HTTP API ("": none)
+//   api_token_file = "/etc/tolva/api-token"    # what changing requests must carry
 //
 // Every key may be left out; relative paths are taken from the
 // configuration file's folder.
@@ -62,6 +64,12 @@ struct ServiceConfig {
   // the outbox (docs/tolvad.md); the client id defaults to the collector's
   // name.
   MqttConfig mqtt;
+  // The HTTP API and metrics (docs/tolvad.md): where it listens, HOST:PORT
+  // (port 0: a free one); empty: no API. Changing requests must carry
+  // api_token, from api_token or the file api_token_file names; with none,
+  // the API takes no change.
+  std::string http_listen = "127.0.0.1:8080";
+  std::string api_token;
 };
 
 // The collector's name when the configuration gives none: host:pid.

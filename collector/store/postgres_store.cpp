@@ -30,7 +30,7 @@ std::string CopyText(const std::string& text) {
 }
 
 // A stored record's place: terminal, log, epoch, position.
-using RecordKey = std::tuple<std::string, LogKind, int64_t, int64_t>;
+using InsertedKey = std::tuple<std::string, LogKind, int64_t, int64_t>;
 
 class PostgresStore final : public Store {
  public:
@@ -139,7 +139,7 @@ class PostgresStore final : public Store {
                        {std::to_string(batch.epoch), batch.terminal});
           if (!batch.records.empty()) stored[static_cast<size_t>(batch.kind)].push_back(&batch);
         }
-        std::set<RecordKey> inserted;
+        std::set<InsertedKey> inserted;
         for (const LogKind kind : {LogKind::General, LogKind::Super}) {
           if (!stored[static_cast<size_t>(kind)].empty()) {
             CopyIn(writer, kind, stored[static_cast<size_t>(kind)],
@@ -153,8 +153,8 @@ class PostgresStore final : public Store {
             const LogBatch& batch = batches[index];
             if (!refused[index].empty()) continue;
             for (size_t i = 0; i < batch.records.size(); ++i) {
-              const RecordKey key{batch.terminal, batch.kind, batch.epoch,
-                                  batch.first_position + static_cast<int64_t>(i)};
+              const InsertedKey key{batch.terminal, batch.kind, batch.epoch,
+                                    batch.first_position + static_cast<int64_t>(i)};
               if (inserted.count(key) != 0) messages.push_back(RecordMessage(batch, i));
             }
           }
@@ -317,36 +317,72 @@ class PostgresStore final : public Store {
   }
 
   std::vector<StoredRecord> Records(const RecordQuery& query) override {
+    return SelectRecords(query, std::nullopt, std::nullopt);
+  }
+
+  std::vector<StoredRecord> RecordsAfter(const RecordQuery& query,
+                                         const std::optional<RecordKey>& after,
+                                         size_t limit) override {
+    return SelectRecords(query, after, limit);
+  }
+
+  std::vector<StoredEvent> Events(const EventQuery& query) override {
+    const std::lock_guard lock(reader_mutex_);
+    std::vector<std::string> values{std::to_string(query.after_id)};
+    std::string sql =
+        "SELECT id, COALESCE(terminal, ''), to_char(received, 'YYYY-MM-DD HH24:MI:SS.MS'), "
+        "encode(payload, 'hex') FROM events WHERE id > $1";
+    if (!query.since.empty()) {
+      values.push_back(query.since);
+      sql += " AND received >= $" + std::to_string(values.size()) + "::timestamp";
+    }
+    if (!query.until.empty()) {
+      values.push_back(query.until);
+      sql += " AND received <= $" + std::to_string(values.size()) + "::timestamp";
+    }
+    values.push_back(std::to_string(query.limit));
+    sql += " ORDER BY id LIMIT $" + std::to_string(values.size());
+    const PgResult rows = Reader().Query(sql, values);
+    std::vector<StoredEvent> events;
+    for (int row = 0; row < rows.Rows(); ++row) {
+      events.push_back(
+          {rows.Integer(row, 0), rows.Text(row, 1), rows.Text(row, 2), FromHex(rows.Text(row, 3))});
+    }
+    return events;
+  }
+
+  int64_t LastEventId() override {
+    const std::lock_guard lock(reader_mutex_);
+    return Reader().Query("SELECT COALESCE(MAX(id), 0) FROM events", {}).Integer(0, 0);
+  }
+
+  std::map<std::string, RecordCounts> CountRecords() override {
     const std::lock_guard lock(reader_mutex_);
     PgConnection& reader = Reader();
-    const LogTable& table = TableOf(query.kind);
-    std::string sql = "SELECT terminal, epoch, position, raw_time";
-    for (const char* column : table.columns) sql += std::string(", ") + column;
-    sql += std::string(" FROM ") + table.table + " WHERE true";
-    std::vector<std::string> values;
-    const auto parameter = [&](const std::string& value) {
-      values.push_back(value);
-      return "$" + std::to_string(values.size());
-    };
-    if (!query.terminal.empty()) sql += " AND terminal = " + parameter(query.terminal);
-    if (query.enroll) {
-      sql += std::string(query.kind == LogKind::General ? " AND enroll = " : " AND target = ") +
-             parameter(std::to_string(*query.enroll)) + "::bigint";
-    }
-    if (!query.since.empty()) sql += " AND time >= " + parameter(query.since) + "::timestamp";
-    if (!query.until.empty()) sql += " AND time <= " + parameter(query.until) + "::timestamp";
-    sql += " ORDER BY time, terminal, epoch, position";
-    const PgResult rows = reader.Query(sql, values);
-    std::vector<StoredRecord> out;
-    for (int row = 0; row < rows.Rows(); ++row) {
-      StoredRecord stored{rows.Text(row, 0), rows.Integer(row, 1), rows.Integer(row, 2), {}};
-      stored.record.time = rows.Text(row, 3);
-      for (size_t i = 0; i < table.columns.size(); ++i) {
-        stored.record.values.push_back(rows.Integer(row, static_cast<int>(i + 4)));
+    std::map<std::string, RecordCounts> counts;
+    for (const LogKind kind : {LogKind::General, LogKind::Super}) {
+      const PgResult rows = reader.Query(std::string("SELECT terminal, count(*) FROM ") +
+                                             TableOf(kind).table + " GROUP BY terminal",
+                                         {});
+      for (int row = 0; row < rows.Rows(); ++row) {
+        RecordCounts& count = counts[rows.Text(row, 0)];
+        (kind == LogKind::General ? count.general : count.super) = rows.Integer(row, 1);
       }
-      out.push_back(std::move(stored));
     }
-    return out;
+    return counts;
+  }
+
+  std::vector<LeaseRow> Leases() override {
+    const std::lock_guard lock(reader_mutex_);
+    const PgResult rows = Reader().Query(
+        "SELECT terminal, holder, to_char(expires AT TIME ZONE 'UTC', "
+        "'YYYY-MM-DD HH24:MI:SS.MS') FROM leases WHERE expires > now() ORDER BY terminal",
+        {});
+    std::vector<LeaseRow> leases;
+    for (int row = 0; row < rows.Rows(); ++row) {
+      leases.push_back({rows.Text(row, 0), rows.Text(row, 1), rows.Text(row, 2)});
+    }
+    return leases;
   }
 
   std::vector<CollectionRun> Runs(size_t limit) override {
@@ -367,6 +403,59 @@ class PostgresStore final : public Store {
   }
 
  private:
+  // Records' query, after a key and to a limit when given. The order is the
+  // terminal's time text's (raw_time), as SQLite keeps it, so that a record
+  // whose date no calendar has still has its place in it.
+  std::vector<StoredRecord> SelectRecords(const RecordQuery& query,
+                                          const std::optional<RecordKey>& after,
+                                          std::optional<size_t> limit) {
+    const std::lock_guard lock(reader_mutex_);
+    PgConnection& reader = Reader();
+    const LogTable& table = TableOf(query.kind);
+    std::string sql = "SELECT terminal, epoch, position, raw_time";
+    for (const char* column : table.columns) sql += std::string(", ") + column;
+    sql += std::string(" FROM ") + table.table + " WHERE true";
+    std::vector<std::string> values;
+    const auto parameter = [&](const std::string& value) {
+      values.push_back(value);
+      return "$" + std::to_string(values.size());
+    };
+    if (!query.terminal.empty()) sql += " AND terminal = " + parameter(query.terminal);
+    if (query.enroll) {
+      sql += std::string(query.kind == LogKind::General ? " AND enroll = " : " AND target = ") +
+             parameter(std::to_string(*query.enroll)) + "::bigint";
+    }
+    if (!query.since.empty()) sql += " AND time >= " + parameter(query.since) + "::timestamp";
+    if (!query.until.empty()) sql += " AND time <= " + parameter(query.until) + "::timestamp";
+    if (after) {
+      sql += " AND (raw_time, terminal, epoch, position) > (" + parameter(after->time) + ", " +
+             parameter(after->terminal) + ", " + parameter(std::to_string(after->epoch)) +
+             "::bigint, " + parameter(std::to_string(after->position)) + "::bigint)";
+    }
+    sql += " ORDER BY raw_time, terminal, epoch, position";
+    if (limit) sql += " LIMIT " + parameter(std::to_string(*limit)) + "::bigint";
+    const PgResult rows = reader.Query(sql, values);
+    std::vector<StoredRecord> out;
+    for (int row = 0; row < rows.Rows(); ++row) {
+      StoredRecord stored{rows.Text(row, 0), rows.Integer(row, 1), rows.Integer(row, 2), {}};
+      stored.record.time = rows.Text(row, 3);
+      for (size_t i = 0; i < table.columns.size(); ++i) {
+        stored.record.values.push_back(rows.Integer(row, static_cast<int>(i + 4)));
+      }
+      out.push_back(std::move(stored));
+    }
+    return out;
+  }
+
+  // bytea's hex text (encode(..., 'hex')) as its bytes.
+  static std::string FromHex(const std::string& hex) {
+    std::string bytes;
+    for (size_t i = 0; i + 1 < hex.size(); i += 2) {
+      bytes += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+    }
+    return bytes;
+  }
+
   static const char* EpochColumn(LogKind kind) {
     return kind == LogKind::General ? "general_epoch" : "super_epoch";
   }
@@ -489,7 +578,7 @@ class PostgresStore final : public Store {
   // then into the log's table in one statement; the keys that went in
   // (rather than being there already) into `inserted` when it is given.
   static void CopyIn(PgConnection& writer, LogKind kind,
-                     const std::vector<const LogBatch*>& batches, std::set<RecordKey>* inserted) {
+                     const std::vector<const LogBatch*>& batches, std::set<InsertedKey>* inserted) {
     const LogTable& table = TableOf(kind);
     std::string columns = "terminal, epoch, position, raw_time";
     for (const char* column : table.columns) columns += std::string(", ") + column;

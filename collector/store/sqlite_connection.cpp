@@ -33,6 +33,12 @@ std::string Statement::Text(int column) {
   return text == nullptr ? std::string() : std::string(reinterpret_cast<const char*>(text));
 }
 
+std::string Statement::Bytes(int column) {
+  const auto* bytes = static_cast<const char*>(sqlite3_column_blob(statement_, column));
+  const int size = sqlite3_column_bytes(statement_, column);
+  return bytes == nullptr ? std::string() : std::string(bytes, static_cast<size_t>(size));
+}
+
 void Statement::Check(int result) {
   if (result != SQLITE_OK) throw StoreError("SQLite: " + std::string(sqlite3_errmsg(db_)));
 }

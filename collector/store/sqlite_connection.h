@@ -44,6 +44,8 @@ class Statement {
   }
   int64_t Integer(int column) { return sqlite3_column_int64(statement_, column); }
   std::string Text(int column);
+  // The column's bytes whole, a NUL among them included.
+  std::string Bytes(int column);
 
  private:
   void Check(int result);

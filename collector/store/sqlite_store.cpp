@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -195,37 +196,59 @@ class SqliteStore final : public Store {
   void ReleaseLease(const std::string&) override {}
 
   std::vector<StoredRecord> Records(const RecordQuery& query) override {
-    const std::lock_guard lock(reader_mutex_);
-    sqlite3* const db = reader_->get();
-    const LogTable& table = TableOf(query.kind);
-    std::string sql = "SELECT terminal, epoch, position, time";
-    for (const char* column : table.columns) sql += std::string(", ") + column;
-    sql += std::string(" FROM ") + table.table + " WHERE 1 = 1";
-    if (!query.terminal.empty()) sql += " AND terminal = :terminal";
-    if (query.enroll) {
-      sql += query.kind == LogKind::General ? " AND enroll = :enroll" : " AND target = :enroll";
-    }
-    if (!query.since.empty()) sql += " AND time >= :since";
-    if (!query.until.empty()) sql += " AND time <= :until";
-    sql += " ORDER BY time, terminal, epoch, position";
-    Statement select(db, sql);
-    select.BindIfPresent(":terminal", query.terminal).BindIfPresent(":since", query.since);
-    select.BindIfPresent(":until", query.until);
-    if (query.enroll) select.BindIfPresent(":enroll", *query.enroll);
-    std::vector<StoredRecord> rows;
-    while (select.Step()) {
-      StoredRecord row;
-      row.terminal = select.Text(0);
-      row.epoch = select.Integer(1);
-      row.position = select.Integer(2);
-      row.record.time = select.Text(3);
-      for (size_t i = 0; i < table.columns.size(); ++i) {
-        row.record.values.push_back(select.Integer(static_cast<int>(i + 4)));
-      }
-      rows.push_back(std::move(row));
-    }
-    return rows;
+    return SelectRecords(query, std::nullopt, std::nullopt);
   }
+
+  std::vector<StoredRecord> RecordsAfter(const RecordQuery& query,
+                                         const std::optional<RecordKey>& after,
+                                         size_t limit) override {
+    return SelectRecords(query, after, limit);
+  }
+
+  std::vector<StoredEvent> Events(const EventQuery& query) override {
+    const std::lock_guard lock(reader_mutex_);
+    std::string sql =
+        "SELECT id, COALESCE(terminal, ''), received, payload FROM events WHERE id > ?";
+    if (!query.since.empty()) sql += " AND received >= :since";
+    if (!query.until.empty()) sql += " AND received <= :until";
+    sql += " ORDER BY id LIMIT :limit";
+    Statement select(reader_->get(), sql);
+    // Times are kept to the millisecond: a bound without one means .000,
+    // as PostgreSQL reads it.
+    const auto millis = [](const std::string& bound) {
+      return bound.size() == 19 ? bound + ".000" : bound;
+    };
+    select.Bind(1, query.after_id).BindIfPresent(":since", millis(query.since));
+    select.BindIfPresent(":until", millis(query.until));
+    select.BindIfPresent(":limit", static_cast<int64_t>(query.limit));
+    std::vector<StoredEvent> events;
+    while (select.Step()) {
+      events.push_back({select.Integer(0), select.Text(1), select.Text(2), select.Bytes(3)});
+    }
+    return events;
+  }
+
+  int64_t LastEventId() override {
+    const std::lock_guard lock(reader_mutex_);
+    Statement select(reader_->get(), "SELECT COALESCE(MAX(id), 0) FROM events");
+    return select.Step() ? select.Integer(0) : 0;
+  }
+
+  std::map<std::string, RecordCounts> CountRecords() override {
+    const std::lock_guard lock(reader_mutex_);
+    std::map<std::string, RecordCounts> counts;
+    for (const LogKind kind : {LogKind::General, LogKind::Super}) {
+      Statement select(reader_->get(), std::string("SELECT terminal, count(*) FROM ") +
+                                           TableOf(kind).table + " GROUP BY terminal");
+      while (select.Step()) {
+        RecordCounts& count = counts[select.Text(0)];
+        (kind == LogKind::General ? count.general : count.super) = select.Integer(1);
+      }
+    }
+    return counts;
+  }
+
+  std::vector<LeaseRow> Leases() override { return {}; }
 
   std::vector<CollectionRun> Runs(size_t limit) override {
     const std::lock_guard lock(mutex_);
@@ -243,6 +266,55 @@ class SqliteStore final : public Store {
   }
 
  private:
+  // Records' query, after a key and to a limit when given.
+  std::vector<StoredRecord> SelectRecords(const RecordQuery& query,
+                                          const std::optional<RecordKey>& after,
+                                          std::optional<size_t> limit) {
+    const std::lock_guard lock(reader_mutex_);
+    sqlite3* const db = reader_->get();
+    const LogTable& table = TableOf(query.kind);
+    std::string sql = "SELECT terminal, epoch, position, time";
+    for (const char* column : table.columns) sql += std::string(", ") + column;
+    sql += std::string(" FROM ") + table.table + " WHERE 1 = 1";
+    if (!query.terminal.empty()) sql += " AND terminal = :terminal";
+    if (query.enroll) {
+      sql += query.kind == LogKind::General ? " AND enroll = :enroll" : " AND target = :enroll";
+    }
+    if (!query.since.empty()) sql += " AND time >= :since";
+    if (!query.until.empty()) sql += " AND time <= :until";
+    if (after) {
+      sql +=
+          " AND (time, terminal, epoch, position) > (:after_time, :after_terminal, "
+          ":after_epoch, :after_position)";
+    }
+    sql += " ORDER BY time, terminal, epoch, position";
+    if (limit) sql += " LIMIT :limit";
+    Statement select(db, sql);
+    select.BindIfPresent(":terminal", query.terminal).BindIfPresent(":since", query.since);
+    select.BindIfPresent(":until", query.until);
+    if (query.enroll) select.BindIfPresent(":enroll", *query.enroll);
+    if (after) {
+      select.BindIfPresent(":after_time", after->time);
+      select.BindIfPresent(":after_terminal", after->terminal);
+      select.BindIfPresent(":after_epoch", after->epoch);
+      select.BindIfPresent(":after_position", after->position);
+    }
+    if (limit) select.BindIfPresent(":limit", static_cast<int64_t>(*limit));
+    std::vector<StoredRecord> rows;
+    while (select.Step()) {
+      StoredRecord row;
+      row.terminal = select.Text(0);
+      row.epoch = select.Integer(1);
+      row.position = select.Integer(2);
+      row.record.time = select.Text(3);
+      for (size_t i = 0; i < table.columns.size(); ++i) {
+        row.record.values.push_back(select.Integer(static_cast<int>(i + 4)));
+      }
+      rows.push_back(std::move(row));
+    }
+    return rows;
+  }
+
   static const char* EpochColumn(LogKind kind) {
     return kind == LogKind::General ? "general_epoch" : "super_epoch";
   }

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -81,6 +82,46 @@ struct RecordQuery {
   std::string since, until;  // "YYYY-MM-DD HH:MM:SS" bounds, inclusive; empty: none
 };
 
+// Where a page of records ended: the last record's place in the order
+// Records lists them (time, terminal, epoch, position). A page that starts
+// after it neither repeats nor skips a record stored before the first page
+// was read, whatever is stored meanwhile.
+struct RecordKey {
+  std::string time;
+  std::string terminal;
+  int64_t epoch = 0;
+  int64_t position = 0;
+};
+
+// A pushed event as the events table keeps it.
+struct StoredEvent {
+  int64_t id = 0;
+  std::string terminal;  // empty: not known (from a datagram)
+  std::string received;  // "YYYY-MM-DD HH:MM:SS.mmm", UTC
+  std::string payload;
+};
+
+struct EventQuery {
+  int64_t after_id = 0;  // only events of a greater id
+  // Bounds of `received`, inclusive, "YYYY-MM-DD HH:MM:SS[.mmm]" (a bound
+  // without milliseconds is .000); empty: none.
+  std::string since, until;
+  size_t limit = 100;
+};
+
+// How many records of each log a terminal has stored, every epoch.
+struct RecordCounts {
+  int64_t general = 0;
+  int64_t super = 0;
+};
+
+// A terminal's lease (PostgreSQL); `expires` as "YYYY-MM-DD HH:MM:SS.mmm", UTC.
+struct LeaseRow {
+  std::string terminal;
+  std::string holder;
+  std::string expires;
+};
+
 class Store {
  public:
   virtual ~Store() = default;
@@ -141,6 +182,20 @@ class Store {
   // (for a lease period) and takes over the messages of publishers that are
   // not: one that stopped or died leaves none behind unpublished.
   virtual void KeepOutbox() {}
+  // At most `limit` records of the query that come after `after` (from the
+  // first when none), in Records' order.
+  virtual std::vector<StoredRecord> RecordsAfter(const RecordQuery& query,
+                                                 const std::optional<RecordKey>& after,
+                                                 size_t limit) = 0;
+  // Events in the order of their ids.
+  virtual std::vector<StoredEvent> Events(const EventQuery& query) = 0;
+  // The greatest event id stored; 0 when there is none.
+  virtual int64_t LastEventId() = 0;
+  // By terminal, every terminal with a record stored.
+  virtual std::map<std::string, RecordCounts> CountRecords() = 0;
+  // The leases that have not run out; none on a store that grants every
+  // lease (SQLite).
+  virtual std::vector<LeaseRow> Leases() = 0;
   // The newest runs, newest first.
   virtual std::vector<CollectionRun> Runs(size_t limit) = 0;
 };

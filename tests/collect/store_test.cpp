@@ -155,6 +155,90 @@ TEST_P(StoreTest, RecordsByTerminalUserAndTime) {
   EXPECT_EQ(store->Runs(5)[0].records, 2);
 }
 
+// The reads the service's API pages through: records after a key, events
+// after an id, counts by terminal, the leases held.
+TEST_P(StoreTest, PagesOfRecordsAndEventsCountsAndLeases) {
+  auto store = Open();
+  // Terminals that share their times: the key orders them all the same.
+  for (const char* terminal : {"b", "a", "c"}) {
+    store->Commit(terminal, LogKind::General, 1, 1,
+                  {General(1, "2024-01-01 08:00:00"), General(2, "2024-01-01 08:00:00"),
+                   General(3, "2024-01-02 08:00:00")});
+  }
+  const auto all = store->Records({});
+  ASSERT_EQ(all.size(), 9u);
+  const auto key = [](const StoredRecord& row) {
+    return RecordKey{row.record.time, row.terminal, row.epoch, row.position};
+  };
+  const auto same = [](const StoredRecord& x, const StoredRecord& y) {
+    return x.terminal == y.terminal && x.epoch == y.epoch && x.position == y.position;
+  };
+  // Pages of two; a record stored between pages before where the reader is
+  // comes in none of its pages, one after it in a later page.
+  std::vector<StoredRecord> paged;
+  std::optional<RecordKey> after;
+  for (int page = 0; page < 10; ++page) {
+    const auto rows = store->RecordsAfter({}, after, 2);
+    ASSERT_LE(rows.size(), 2u);
+    if (rows.empty()) break;
+    paged.insert(paged.end(), rows.begin(), rows.end());
+    after = key(rows.back());
+    if (page == 1) {
+      store->Commit("a", LogKind::General, 2, 1,
+                    {General(4, "2023-12-31 08:00:00"), General(5, "2024-01-03 08:00:00")});
+    }
+  }
+  ASSERT_EQ(paged.size(), all.size() + 1);
+  for (size_t i = 0; i < all.size(); ++i) EXPECT_TRUE(same(paged[i], all[i])) << i;
+  EXPECT_EQ(paged.back().record.values.at(1), 5);
+  // The filters hold across pages.
+  const RecordQuery user{LogKind::General, "", 2, "", ""};
+  const auto first = store->RecordsAfter(user, std::nullopt, 2);
+  ASSERT_EQ(first.size(), 2u);
+  const auto rest = store->RecordsAfter(user, key(first.back()), 2);
+  ASSERT_EQ(rest.size(), 1u);
+  EXPECT_EQ(rest[0].record.values.at(1), 2);
+  EXPECT_TRUE(
+      store->RecordsAfter({LogKind::General, "a' --", std::nullopt, "", ""}, std::nullopt, 5)
+          .empty());
+
+  const auto counts = store->CountRecords();
+  ASSERT_EQ(counts.size(), 3u);
+  EXPECT_EQ(counts.at("a").general, 5);
+  EXPECT_EQ(counts.at("b").general, 3);
+  EXPECT_EQ(counts.at("b").super, 0);
+
+  EXPECT_EQ(store->LastEventId(), 0);
+  store->StoreEvents({{"2024-01-01 08:00:00.000", "one"},
+                      {"2024-01-01 08:00:01.000", std::string("\xE9\0t", 3)},
+                      {"2024-01-01 08:00:02.000", "three"}});
+  const int64_t last = store->LastEventId();
+  const auto events = store->Events({0, "", "", 100});
+  ASSERT_EQ(events.size(), 3u);
+  EXPECT_EQ(events[2].id, last);
+  EXPECT_EQ(events[1].payload, std::string("\xE9\0t", 3)) << "bytes kept as they came";
+  EXPECT_EQ(events[0].received, "2024-01-01 08:00:00.000");
+  const auto later = store->Events({events[0].id, "", "", 1});
+  ASSERT_EQ(later.size(), 1u);
+  EXPECT_EQ(later[0].id, events[1].id);
+  EXPECT_EQ(store->Events({0, "2024-01-01 08:00:01", "", 100}).size(), 2u);
+  EXPECT_EQ(store->Events({0, "", "2024-01-01 08:00:00.999", 100}).size(), 1u);
+  EXPECT_EQ(store->Events({0, "", "2024-01-01 08:00:01", 100}).size(), 2u) << "to the millisecond";
+
+  store->UseLeases("first", std::chrono::seconds(30));
+  ASSERT_TRUE(store->TakeLease("a"));
+  const auto leases = store->Leases();
+  if (GetParam() == StoreKind::Sqlite) {
+    EXPECT_TRUE(leases.empty()) << "SQLite grants every lease and keeps none";
+  } else {
+    ASSERT_EQ(leases.size(), 1u);
+    EXPECT_EQ(leases[0].terminal, "a");
+    EXPECT_EQ(leases[0].holder, "first");
+    store->ReleaseLease("a");
+    EXPECT_TRUE(store->Leases().empty());
+  }
+}
+
 // Two collectors on one database: a lease is one's until it runs out, and a
 // collector whose lease went stores nothing more. SQLite, which no two
 // collectors share, grants every lease.

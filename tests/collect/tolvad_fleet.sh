@@ -39,6 +39,7 @@ interval = 1
 lease = $lease
 concurrency = 6
 collector = "$name"
+http_listen = ""
 TOML
 done
 "$tolvad" --config a.toml 2>a.err &

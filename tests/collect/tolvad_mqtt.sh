@@ -111,6 +111,7 @@ mqtt = "mqtt://127.0.0.1:$port"
 mqtt_user = "tolvad"
 mqtt_client_id = "tolvad-test"
 mqtt_password_file = "mqtt.password"
+http_listen = "127.0.0.1:0"
 TOML
 
 # The broker down at the start: records and events wait in the outbox.
@@ -144,6 +145,11 @@ wait "$sims" 2>/dev/null || true
 sleep 1.5  # a pass that was reading ends
 drained() { [ "$(count 'SELECT count(*) FROM outbox')" -eq 0 ]; }
 wait_for 30 drained
+# The metrics say the broker holds the connection again.
+api=$(sed -n 's/^tolvad: HTTP API on \([0-9.:]*\).*/\1/p' tolvad.err | head -1)
+python3 -c 'import sys, urllib.request; print(urllib.request.urlopen("http://" + sys.argv[1] + "/metrics", timeout=5).read().decode())' \
+  "$api" >metrics.txt || fail "no metrics from $api"
+grep -q '^tolvad_broker_up 1$' metrics.txt || fail "the metrics do not show the broker up: $(grep broker metrics.txt)"
 kill -TERM "$tolvad_pid"
 wait "$tolvad_pid" || fail "tolvad ended with status $?"
 all_arrived() {

@@ -119,7 +119,7 @@ expect 0 "large: stored 0 records" --config tolvad.toml --once
 # reads the file of terminals again, SIGTERM ends it with status 0.
 printf '[small]\ntcp = "127.0.0.1:%s"\nmachine = 2\n' "$small" >one.toml
 udp=$(python3 -c 'import socket; s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-printf 'database = "sqlite:db/punches.sqlite"\nterminals = "one.toml"\ninterval = 1\nevents_port = %s\n' \
+printf 'database = "sqlite:db/punches.sqlite"\nterminals = "one.toml"\ninterval = 1\nevents_port = %s\nhttp_listen = ""\n' \
   "$udp" >service.toml
 "$tolvad" --config service.toml 2>service.err &
 service=$!

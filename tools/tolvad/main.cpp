@@ -41,6 +41,8 @@ int CheckConfig(const std::string& file) {
               << config.mqtt.client_id << (config.mqtt.user.empty() ? "" : ", user ")
               << config.mqtt.user << "\n";
   }
+  std::cout << "http: " << (config.http_listen.empty() ? "none" : config.http_listen)
+            << (config.api_token.empty() ? " (no api_token: no changes taken)" : "") << "\n";
   return 0;
 }
 

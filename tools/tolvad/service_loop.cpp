@@ -12,6 +12,7 @@
 
 #include "collect/collect_pass.h"
 #include "events/event_capture.h"
+#include "http/api_server.h"
 #include "publish/outbox_publisher.h"
 
 namespace tolvad {
@@ -70,10 +71,20 @@ bool RunOnce(const tolva_collect::ServiceConfig& config, Signals& signals) {
 
 int RunService(const tolva_collect::ServiceConfig& config, Signals& signals) {
   const auto store = OpenStore(config);
-  auto terminals = tolva_collect::ConfiguredTerminals(config);
+  ServiceState state(config, signals);
+  state.SetTerminals(tolva_collect::ConfiguredTerminals(config));
   std::unique_ptr<tolva_collect::OutboxPublisher> publisher;
   if (config.mqtt.Publishing()) {
     publisher = std::make_unique<tolva_collect::OutboxPublisher>(*store, config.mqtt, config.lease);
+    state.Gauges().AddRefresh([&publisher](GaugeRegistry& gauges) {
+      const tolva_collect::BrokerStatus broker = publisher->State().Status();
+      gauges.Set("tolvad_broker_up", "1 while the MQTT broker holds our connection, else 0", {},
+                 broker.connected ? 1 : 0);
+      gauges.Set("tolvad_broker_in_flight", "messages sent to the broker and not acknowledged yet",
+                 {}, static_cast<double>(broker.in_flight));
+      gauges.Set("tolvad_broker_acknowledged", "messages the broker acknowledged since the start",
+                 {}, static_cast<double>(broker.acknowledged));
+    });
   }
   std::unique_ptr<tolva_collect::EventCapture> events;
   if (config.events_port != 0) {
@@ -81,36 +92,50 @@ int RunService(const tolva_collect::ServiceConfig& config, Signals& signals) {
                                                            config.events_sender);
     std::cerr << "tolvad: capturing pushed events on UDP port " << config.events_port << "\n";
   }
-  std::cerr << "tolvad: " << config.collector << " collecting " << terminals.size()
+  std::unique_ptr<ApiServer> api;
+  if (!config.http_listen.empty()) {
+    api = std::make_unique<ApiServer>(state, *store);
+    std::cerr << "tolvad: HTTP API on " << api->Address()
+              << (config.api_token.empty() ? " (no api_token: it takes no changes)" : "") << "\n";
+  }
+  std::cerr << "tolvad: " << config.collector << " collecting " << state.Terminals().size()
             << " terminals into " << config.database << " every " << config.interval.count()
             << " s\n";
   std::map<std::string, BackOff> back_off;
   while (!signals.stop.load()) {
     if (signals.reload.exchange(false)) {
       try {
-        terminals = tolva_collect::ConfiguredTerminals(config);
-        std::cerr << "tolvad: reloaded " << terminals.size() << " terminals\n";
+        state.SetTerminals(tolva_collect::ConfiguredTerminals(config));
+        std::cerr << "tolvad: reloaded " << state.Terminals().size() << " terminals\n";
       } catch (const std::exception& error) {
         std::cerr << "tolvad: kept the terminals: " << error.what() << "\n";
       }
     }
+    // A pass asked for through the API takes every terminal, backed off or not.
+    const bool everyone = state.TakePassRequest();
     const auto now = Clock::now();
     tolva_collect::Terminals due;
-    for (const auto& entry : terminals) {
-      if (back_off[entry.first].next <= now) due.push_back(entry);
+    for (const auto& entry : state.Terminals()) {
+      if (everyone || back_off[entry.first].next <= now) due.push_back(entry);
     }
-    const auto outcomes = tolva_collect::CollectPass(*store, due, config.logs, config.concurrency,
-                                                     signals.stop, config.move_read_marks);
+    const auto started = Clock::now();
+    std::vector<tolva_collect::TerminalOutcome> outcomes;
+    {
+      const std::lock_guard links(state.TerminalLinks());
+      outcomes = tolva_collect::CollectPass(*store, due, config.logs, config.concurrency,
+                                            signals.stop, config.move_read_marks);
+    }
+    state.RecordPass(outcomes, Clock::now() - started);
     Report(outcomes);
     for (const auto& outcome : outcomes) {
-      BackOff& state = back_off[outcome.terminal];
+      BackOff& state_of = back_off[outcome.terminal];
       if (outcome.collected) {
-        state = BackOff{};
+        state_of = BackOff{};
       } else {
-        state.failures = std::min(state.failures + 1, 30);
+        state_of.failures = std::min(state_of.failures + 1, 30);
         const auto wait = std::min<Clock::duration>(
-            config.interval * (1LL << std::min(state.failures - 1, 20)), kLongestBackOff);
-        state.next = Clock::now() + wait;
+            config.interval * (1LL << std::min(state_of.failures - 1, 20)), kLongestBackOff);
+        state_of.next = Clock::now() + wait;
       }
     }
 #if defined(__GLIBC__)
@@ -119,12 +144,14 @@ int RunService(const tolva_collect::ServiceConfig& config, Signals& signals) {
     malloc_trim(0);
 #endif
     const auto wake = Clock::now() + config.interval;
-    while (!signals.stop.load() && !signals.reload.load() && Clock::now() < wake) {
+    while (!signals.stop.load() && !signals.reload.load() && !state.PassRequested() &&
+           Clock::now() < wake) {
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
   }
+  api.reset();     // no request reads the store or the state from here on
   events.reset();  // what it still holds is stored
-  ReleaseLeases(*store, terminals);
+  ReleaseLeases(*store, state.Terminals());
   std::cerr << "tolvad: stopped\n";
   return 0;
 }

@@ -5,21 +5,16 @@
 // terminal costs the others nothing.
 #pragma once
 
-#include <atomic>
-
 #include "config/service_config.h"
+#include "state/service_state.h"
 
 namespace tolvad {
-
-struct Signals {
-  std::atomic<bool> stop{false};    // SIGTERM, SIGINT: end after the commit in progress
-  std::atomic<bool> reload{false};  // SIGHUP: read the file of terminals again
-};
 
 // One pass over every terminal; true when every terminal was collected.
 bool RunOnce(const tolva_collect::ServiceConfig& config, Signals& signals);
 
-// Passes until signals.stop; 0.
+// Passes until signals.stop, with the HTTP API when the configuration
+// gives http_listen; 0.
 int RunService(const tolva_collect::ServiceConfig& config, Signals& signals);
 
 }  // namespace tolvad
