@@ -11,6 +11,7 @@
 //   events_sender = "192.168.1.20"             # from this address only
 //   groups = ["warehouse"]                     # only the terminals of these groups
 //   move_read_marks = false                    # mark the records read on the terminal
+//   users_groups = ["staff-doors"]             # terminals kept in step with the users table
 //
 // Every key may be left out; relative paths are taken from the
 // configuration file's folder.
@@ -56,6 +57,9 @@ struct ServiceConfig {
   // The terminals' own read marks moved once a log's records are stored
   // (for other programs that read "new" records); left alone by default.
   bool move_read_marks = false;
+  // The terminals of these groups are made to hold the users table's users
+  // once per pass, after collection; empty: none.
+  std::vector<std::string> users_groups;
 };
 
 // The collector's name when the configuration gives none: host:pid.
@@ -73,6 +77,12 @@ ServiceConfig ReadServiceConfig(const std::filesystem::path& file);
 // terminals, in its groups when it names any. Throws
 // tolva_terminals::TerminalsError.
 std::vector<std::pair<std::string, tolva_terminals::NamedTerminal>> ConfiguredTerminals(
+    const ServiceConfig& config);
+
+// The terminals kept in step with the users table: those of the file of
+// terminals in users_groups (none when it is empty). Throws
+// tolva_terminals::TerminalsError.
+std::vector<std::pair<std::string, tolva_terminals::NamedTerminal>> UsersSyncedTerminals(
     const ServiceConfig& config);
 
 }  // namespace tolva_collect

@@ -21,9 +21,9 @@ namespace tolva_collect {
 struct UserChange {
   std::string terminal;
   std::optional<int64_t> enroll_number;  // none for the terminal as a whole
-  std::string change;                    // "add", "update", "delete", or "read"
-  std::string what;                      // "credential 3", "name", "privilege", "users"
-  std::string outcome;                   // "ok", "failed" or "not held"
+  std::string change;   // "add", "update", "delete"; "read", "sync" for the terminal
+  std::string what;     // "credential 3", "name", "privilege", "users"
+  std::string outcome;  // "ok", "failed" or "not held"
   std::string cause;
   std::string happened;  // "YYYY-MM-DD HH:MM:SS.mmm", UTC
   std::string holder;    // the collector that made it

@@ -82,15 +82,15 @@ class TerminalSync {
     int64_t user = 0;
     bool failed = false;
     for (const UserAction& action : plan.actions) {
-      if (stop_.load()) return Stopped("stopped", "update");
+      if (stop_.load()) return Stopped("stopped", "sync");
       if (action.enroll_number != user) {
         user = action.enroll_number;
         try {
           if (leases_ != nullptr && !leases_->TakeLease(outcome_.terminal)) {
-            return Stopped("another collector took the terminal's lease", "update");
+            return Stopped("another collector took the terminal's lease", "sync");
           }
         } catch (const std::exception& error) {
-          return Stopped(error.what(), "update");
+          return Stopped(error.what(), "sync");
         }
       }
       const ActionOutcome done = ApplyAction(machine, action);
@@ -104,9 +104,9 @@ class TerminalSync {
         if (action.kind == ActionKind::SetName) KeepName(action, done);
       } catch (const std::exception& error) {
         // Nothing more is changed that could not be recorded.
-        return Stopped(error.what(), "update");
+        return Stopped(error.what(), "sync");
       }
-      if (done.link_lost) return Stopped("the link was lost: " + done.cause, "update");
+      if (done.link_lost) return Stopped("the link was lost: " + done.cause, "sync");
     }
     outcome_.in_step = !failed;
     if (failed) outcome_.cause = "some changes failed";

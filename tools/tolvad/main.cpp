@@ -36,6 +36,10 @@ int CheckConfig(const std::string& file) {
     std::cout << "\n";
   }
   if (config.move_read_marks) std::cout << "read marks: moved once stored\n";
+  if (!config.users_groups.empty()) {
+    std::cout << "users kept in step: " << tolva_collect::UsersSyncedTerminals(config).size()
+              << " terminals\n";
+  }
   return 0;
 }
 

@@ -12,6 +12,7 @@
 
 #include "collect/collect_pass.h"
 #include "events/event_capture.h"
+#include "users/users_service.h"
 
 namespace tolvad {
 namespace {
@@ -61,9 +62,10 @@ bool RunOnce(const tolva_collect::ServiceConfig& config, Signals& signals) {
   const auto outcomes = tolva_collect::CollectPass(
       *store, terminals, config.logs, config.concurrency, signals.stop, config.move_read_marks);
   Report(outcomes);
+  const bool users_in_step = tolva_collect::KeepUsersInStep(config, *store, signals.stop);
   ReleaseLeases(*store, terminals);
-  return std::all_of(outcomes.begin(), outcomes.end(),
-                     [](const auto& outcome) { return outcome.collected; });
+  return users_in_step && std::all_of(outcomes.begin(), outcomes.end(),
+                                      [](const auto& outcome) { return outcome.collected; });
 }
 
 int RunService(const tolva_collect::ServiceConfig& config, Signals& signals) {
@@ -96,6 +98,7 @@ int RunService(const tolva_collect::ServiceConfig& config, Signals& signals) {
     const auto outcomes = tolva_collect::CollectPass(*store, due, config.logs, config.concurrency,
                                                      signals.stop, config.move_read_marks);
     Report(outcomes);
+    tolva_collect::KeepUsersInStep(config, *store, signals.stop);
     for (const auto& outcome : outcomes) {
       BackOff& state = back_off[outcome.terminal];
       if (outcome.collected) {
