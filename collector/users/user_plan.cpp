@@ -69,7 +69,7 @@ void PlanUser(const UserRecord& wanted, const UserRecord* held, const HeldNames&
             enroll, "keeps slot " + std::to_string(slot) + ", which the terminal cannot delete");
         continue;
       }
-      UserAction remove = Action(enroll, ActionKind::DeleteSlot, change);
+      UserAction remove = Action(enroll, ActionKind::DeleteSlot, "delete");
       remove.slot = slot;
       plan.actions.push_back(remove);
     }
