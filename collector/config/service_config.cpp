@@ -177,14 +177,15 @@ ServiceConfig ReadServiceConfig(const std::filesystem::path& file) {
         throw ConfigError(Where(file, value) + ": events_sender takes a dotted IPv4 address");
       }
       config.events_sender = a << 24 | b << 16 | c << 8 | d;
-    } else if (name == "groups") {
-      const std::string takes = Where(file, value) + ": groups takes a list of non-empty texts";
+    } else if (name == "groups" || name == "users_groups") {
+      const std::string takes =
+          Where(file, value) + ": " + name + " takes a list of non-empty texts";
       const toml::array* list = value.as_array();
       if (list == nullptr) throw ConfigError(takes);
       for (const toml::node& item : *list) {
         const std::optional<std::string> group = item.value_exact<std::string>();
         if (!group || group->empty()) throw ConfigError(takes);
-        config.groups.push_back(*group);
+        (name == "groups" ? config.groups : config.users_groups).push_back(*group);
       }
     } else if (name == "move_read_marks") {
       const std::optional<bool> move = value.value_exact<bool>();
@@ -234,9 +235,9 @@ ServiceConfig ReadServiceConfig(const std::filesystem::path& file) {
     } else {
       throw ConfigError(Where(file, value) + ": unknown key '" + name +
                         "' (known: database, terminals, interval, logs, concurrency, collector, "
-                        "lease, events_port, events_sender, groups, move_read_marks, mqtt, "
-                        "mqtt_user, mqtt_password_file, mqtt_client_id, http_listen, api_token, "
-                        "api_token_file)");
+                        "lease, events_port, events_sender, groups, move_read_marks, users_groups, "
+                        "mqtt, mqtt_user, mqtt_password_file, mqtt_client_id, http_listen, "
+                        "api_token, api_token_file)");
     }
   }
   if (token_keys.size() > 1) {
@@ -267,6 +268,13 @@ std::vector<std::pair<std::string, tolva_terminals::NamedTerminal>> ConfiguredTe
   auto terminals = tolva_terminals::ReadTerminals(config.terminals);
   if (config.groups.empty()) return terminals;
   return tolva_terminals::InGroups(config.terminals, terminals, config.groups);
+}
+
+std::vector<std::pair<std::string, tolva_terminals::NamedTerminal>> UsersSyncedTerminals(
+    const ServiceConfig& config) {
+  if (config.users_groups.empty()) return {};
+  return tolva_terminals::InGroups(
+      config.terminals, tolva_terminals::ReadTerminals(config.terminals), config.users_groups);
 }
 
 }  // namespace tolva_collect

@@ -14,6 +14,7 @@
 //   mqtt = "mqtt://127.0.0.1:1883"             # records and events published (mqtt_config.h)
 //   http_listen = "127.0.0.1:8080"             # the HTTP API ("": none)
 //   api_token_file = "/etc/tolva/api-token"    # what changing requests must carry
+//   users_groups = ["staff-doors"]             # terminals kept in step with the users table
 //
 // Every key may be left out; relative paths are taken from the
 // configuration file's folder.
@@ -70,6 +71,9 @@ struct ServiceConfig {
   // the API takes no change.
   std::string http_listen = "127.0.0.1:8080";
   std::string api_token;
+  // The terminals of these groups are made to hold the users table's users
+  // once per pass, after collection; empty: none.
+  std::vector<std::string> users_groups;
 };
 
 // The collector's name when the configuration gives none: host:pid.
@@ -87,6 +91,12 @@ ServiceConfig ReadServiceConfig(const std::filesystem::path& file);
 // terminals, in its groups when it names any. Throws
 // tolva_terminals::TerminalsError.
 std::vector<std::pair<std::string, tolva_terminals::NamedTerminal>> ConfiguredTerminals(
+    const ServiceConfig& config);
+
+// The terminals kept in step with the users table: those of the file of
+// terminals in users_groups (none when it is empty). Throws
+// tolva_terminals::TerminalsError.
+std::vector<std::pair<std::string, tolva_terminals::NamedTerminal>> UsersSyncedTerminals(
     const ServiceConfig& config);
 
 }  // namespace tolva_collect

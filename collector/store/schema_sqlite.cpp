@@ -66,6 +66,46 @@ CREATE TABLE outbox (
   payload TEXT NOT NULL
 );
 )sql",
+      R"sql(
+-- The users every terminal of the synced groups is to hold (docs/tolvad.md):
+-- password and card as their 32-bit values, the other credentials' bytes
+-- by slot in user_templates. What each sync changed or failed to change
+-- goes to user_changes; user_names_held keeps, per terminal, a name it
+-- read back otherwise than written, so that it is not written every pass.
+CREATE TABLE users (
+  enroll_number INTEGER PRIMARY KEY CHECK (enroll_number BETWEEN 1 AND 99999999),
+  name TEXT NOT NULL DEFAULT '',
+  privilege INTEGER NOT NULL DEFAULT 0 CHECK (privilege BETWEEN 0 AND 4),
+  password INTEGER CHECK (password BETWEEN 0 AND 4294967295),
+  card INTEGER CHECK (card BETWEEN 0 AND 4294967295),
+  department TEXT NOT NULL DEFAULT ''
+);
+CREATE TABLE user_templates (
+  enroll_number INTEGER NOT NULL REFERENCES users (enroll_number) ON DELETE CASCADE,
+  slot INTEGER NOT NULL CHECK (slot BETWEEN 0 AND 9 OR slot BETWEEN 14 AND 17),
+  data BLOB NOT NULL,
+  PRIMARY KEY (enroll_number, slot)
+);
+CREATE TABLE user_changes (
+  id INTEGER PRIMARY KEY,
+  terminal TEXT NOT NULL,
+  enroll_number INTEGER,
+  change TEXT NOT NULL,
+  what TEXT NOT NULL,
+  outcome TEXT NOT NULL,
+  cause TEXT NOT NULL,
+  happened TEXT NOT NULL,
+  holder TEXT NOT NULL DEFAULT ''
+);
+CREATE INDEX user_changes_terminal ON user_changes (terminal, id);
+CREATE TABLE user_names_held (
+  terminal TEXT NOT NULL,
+  enroll_number INTEGER NOT NULL,
+  wanted TEXT NOT NULL,
+  stored TEXT NOT NULL,
+  PRIMARY KEY (terminal, enroll_number)
+);
+)sql",
   };
   return kMigrations;
 }

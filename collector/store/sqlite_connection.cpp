@@ -19,6 +19,17 @@ Statement& Statement::Bind(int index, const std::string& text, bool copy) {
   return *this;
 }
 
+Statement& Statement::Bind(int index, const std::vector<uint8_t>& bytes) {
+  Check(sqlite3_bind_blob(statement_, index, bytes.data(), static_cast<int>(bytes.size()),
+                          SQLITE_TRANSIENT));
+  return *this;
+}
+
+Statement& Statement::BindNull(int index) {
+  Check(sqlite3_bind_null(statement_, index));
+  return *this;
+}
+
 bool Statement::Step() {
   const int result = sqlite3_step(statement_);
   if (result == SQLITE_ROW) return true;
@@ -37,6 +48,13 @@ std::string Statement::Bytes(int column) {
   const auto* bytes = static_cast<const char*>(sqlite3_column_blob(statement_, column));
   const int size = sqlite3_column_bytes(statement_, column);
   return bytes == nullptr ? std::string() : std::string(bytes, static_cast<size_t>(size));
+}
+
+std::vector<uint8_t> Statement::Blob(int column) {
+  const auto* bytes = static_cast<const uint8_t*>(sqlite3_column_blob(statement_, column));
+  const int size = sqlite3_column_bytes(statement_, column);
+  if (bytes == nullptr || size <= 0) return {};
+  return std::vector<uint8_t>(bytes, bytes + size);
 }
 
 void Statement::Check(int result) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "store/store.h"
 
@@ -24,6 +25,8 @@ class Statement {
   // The text is copied only when `copy`: a text that outlives the step
   // need not be.
   Statement& Bind(int index, const std::string& text, bool copy = true);
+  Statement& Bind(int index, const std::vector<uint8_t>& bytes);
+  Statement& BindNull(int index);
   // The named parameter, when the statement holds it (an empty filter adds
   // none to the query).
   template <typename T>
@@ -46,6 +49,8 @@ class Statement {
   std::string Text(int column);
   // The column's bytes whole, a NUL among them included.
   std::string Bytes(int column);
+  bool IsNull(int column) { return sqlite3_column_type(statement_, column) == SQLITE_NULL; }
+  std::vector<uint8_t> Blob(int column);
 
  private:
   void Check(int result);

@@ -73,6 +73,10 @@ std::unique_ptr<Store> TestStores::Open(StoreKind kind) {
   return OpenStore(url);
 }
 
+std::string TestStores::Url(StoreKind kind) const {
+  return kind == StoreKind::Sqlite ? "sqlite:" + SqlitePath() : Environment("TOLVA_TEST_POSTGRES");
+}
+
 bool TestStores::Control(const std::string& what) {
   const std::string ctl = Environment("TOLVA_TEST_POSTGRES_CTL");
   return !ctl.empty() && std::system((ctl + " " + what).c_str()) == 0;

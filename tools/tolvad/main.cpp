@@ -43,6 +43,10 @@ int CheckConfig(const std::string& file) {
   }
   std::cout << "http: " << (config.http_listen.empty() ? "none" : config.http_listen)
             << (config.api_token.empty() ? " (no api_token: no changes taken)" : "") << "\n";
+  if (!config.users_groups.empty()) {
+    std::cout << "users kept in step: " << tolva_collect::UsersSyncedTerminals(config).size()
+              << " terminals\n";
+  }
   return 0;
 }
 

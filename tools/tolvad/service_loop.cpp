@@ -14,6 +14,7 @@
 #include "events/event_capture.h"
 #include "http/api_server.h"
 #include "publish/outbox_publisher.h"
+#include "users/users_service.h"
 
 namespace tolvad {
 namespace {
@@ -64,9 +65,10 @@ bool RunOnce(const tolva_collect::ServiceConfig& config, Signals& signals) {
   const auto outcomes = tolva_collect::CollectPass(
       *store, terminals, config.logs, config.concurrency, signals.stop, config.move_read_marks);
   Report(outcomes);
+  const bool users_in_step = tolva_collect::KeepUsersInStep(config, *store, signals.stop);
   ReleaseLeases(*store, terminals);
-  return std::all_of(outcomes.begin(), outcomes.end(),
-                     [](const auto& outcome) { return outcome.collected; });
+  return users_in_step && std::all_of(outcomes.begin(), outcomes.end(),
+                                      [](const auto& outcome) { return outcome.collected; });
 }
 
 int RunService(const tolva_collect::ServiceConfig& config, Signals& signals) {
@@ -127,6 +129,7 @@ int RunService(const tolva_collect::ServiceConfig& config, Signals& signals) {
     }
     state.RecordPass(outcomes, Clock::now() - started);
     Report(outcomes);
+    tolva_collect::KeepUsersInStep(config, *store, signals.stop);
     for (const auto& outcome : outcomes) {
       BackOff& state_of = back_off[outcome.terminal];
       if (outcome.collected) {

@@ -29,6 +29,8 @@ class TestStores {
   // A fresh, empty store; null when the kind is not at hand (WhyNot says
   // why).
   std::unique_ptr<Store> Open(StoreKind kind);
+  // The URL of the kind's database, as OpenStore takes it.
+  std::string Url(StoreKind kind) const;
   // The SQLite store's file.
   std::string SqlitePath() const { return (folder_ / "nested" / "punches.sqlite").string(); }
   const std::string& WhyNot() const { return why_not_; }
