@@ -5,8 +5,6 @@
 #include <tolva_common/base64.h>
 
 #include <ctime>
-#include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <map>
 #include <optional>
@@ -19,6 +17,7 @@
 #include "last_error.h"
 #include "long_setting.h"
 #include "progress.h"
+#include "replacing_file.h"
 
 namespace {
 
@@ -206,17 +205,8 @@ void WriteDocument(const ordered_json& document, const std::string& file) {
     std::cout << tolvactl::JsonText(document, 2) << '\n';
     return;
   }
-  // Written beside the file and renamed, so a failed backup never leaves a
-  // half-written file under the name of a good one.
-  const std::string part = file + ".part";
-  {
-    std::ofstream out(part, std::ios::trunc);
-    out << tolvactl::JsonText(document, 2) << '\n';
-    if (!out.flush()) throw tolvactl::Failure("cannot write " + part);
-  }
-  std::error_code error;
-  std::filesystem::rename(part, file, error);
-  if (error) throw tolvactl::Failure("cannot write " + file + ": " + error.message());
+  tolvactl::WriteWholeFile(file, tolvactl::JsonText(document, 2) + '\n',
+                           tolvactl::ReplacingFile::Mode::kText);
 }
 
 }  // namespace
