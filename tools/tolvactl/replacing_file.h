@@ -27,6 +27,9 @@ class ReplacingFile {
 
   std::ostream& Stream() { return stream_; }
   const std::string& Path() const { return path_; }
+  // The file the bytes go to until Commit, for a writer that takes a name
+  // (a library writing a picture); Path itself for a device.
+  const std::string& WrittenPath() const { return written_; }
   // Puts the file written under its name; throws Failure (as the
   // constructor) and removes the new file when any write or the rename
   // failed.
