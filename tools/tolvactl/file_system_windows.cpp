@@ -55,17 +55,20 @@ bool IsDevice(const std::string& path) {
 
 std::string Resolved(const std::string& path) { return path; }
 
+// Descriptors are not inherited: a simulator tolvactl starts would hold the
+// file open, and Windows renames no file another process holds.
 int CreateNew(const std::string& path, const std::string& /*like*/, bool* taken) {
   g_system_error = false;
   const int fd =
-      _wopen(Wide(path).c_str(), _O_WRONLY | _O_BINARY | _O_CREAT | _O_EXCL, _S_IREAD | _S_IWRITE);
+      _wopen(Wide(path).c_str(), _O_WRONLY | _O_BINARY | _O_NOINHERIT | _O_CREAT | _O_EXCL,
+             _S_IREAD | _S_IWRITE);
   *taken = fd < 0 && errno == EEXIST;
   return fd;
 }
 
 int OpenDevice(const std::string& path) {
   g_system_error = false;
-  return _wopen(Wide(path).c_str(), _O_WRONLY | _O_BINARY);
+  return _wopen(Wide(path).c_str(), _O_WRONLY | _O_BINARY | _O_NOINHERIT);
 }
 
 bool WriteAll(int fd, const char* bytes, size_t size) {
