@@ -2,25 +2,20 @@
 
 #include <iostream>
 
-#include "failure.h"
-
 namespace tolvactl {
 
 Output::Output(const std::string& path) : path_(path == "-" ? std::string() : path) {
-  if (path_.empty()) return;
-  file_.open(path_, std::ios::trunc);
-  if (!file_) throw Failure("cannot write " + path_);
+  if (!path_.empty()) file_ = std::make_unique<ReplacingFile>(path_);
 }
 
-std::ostream& Output::Stream() { return path_.empty() ? std::cout : file_; }
+std::ostream& Output::Stream() { return file_ ? file_->Stream() : std::cout; }
 
 void Output::Close() {
-  if (path_.empty()) {
+  if (file_) {
+    file_->Commit();
+  } else {
     std::cout.flush();
-    return;
   }
-  file_.close();
-  if (!file_) throw Failure("cannot write " + path_);
 }
 
 RecordWriter::RecordWriter(std::ostream& out, Format format, std::vector<std::string> names,

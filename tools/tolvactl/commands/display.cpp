@@ -1,12 +1,16 @@
 // tolvactl display: a message rendered in a font through the text glyph
 // export, previewed, and sent to the terminal with the general operation.
 #include <algorithm>
+#include <array>
+#include <fstream>
 #include <iostream>
+#include <optional>
 #include <vector>
 
 #include "admin_call.h"
 #include "command.h"
 #include "name_text.h"
+#include "replacing_file.h"
 #include "tagged_text.h"
 
 namespace {
@@ -35,6 +39,18 @@ void Preview(const std::vector<uint8_t>& bitmap, int32_t width, int32_t height, 
   }
 }
 
+// The glyph library reports no failure to write a picture: a whole PNG ends
+// with its IEND chunk, which a write cut short lacks.
+bool HoldsWholePicture(const std::string& path) {
+  static constexpr std::array<char, 8> kEnd{'I', 'E', 'N', 'D', '\xAE', '\x42', '\x60', '\x82'};
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  if (!in || in.tellg() < static_cast<std::streamoff>(kEnd.size())) return false;
+  in.seekg(-static_cast<std::streamoff>(kEnd.size()), std::ios::end);
+  std::array<char, 8> end{};
+  in.read(end.data(), static_cast<std::streamsize>(end.size()));
+  return in && end == kEnd;
+}
+
 }  // namespace
 
 TOLVACTL_COMMAND(display) {
@@ -59,7 +75,13 @@ TOLVACTL_COMMAND(display) {
       _XML_AddString(font.get(), *TextBstr("FaceName").get(), *TextBstr(face).get());
     AddNumber(font, "Height", points);
     if (bold) AddNumber(font, "Weight", 700);
-    if (!png.empty()) _XML_AddString(font.get(), *TextBstr("DebugOut").get(), *TextBstr(png).get());
+    // The picture goes beside its name and takes it once whole.
+    std::optional<tolvactl::ReplacingFile> picture;
+    if (!png.empty()) {
+      picture.emplace(png, tolvactl::ReplacingFile::Mode::kBinary);
+      _XML_AddString(font.get(), *TextBstr("DebugOut").get(),
+                     *TextBstr(picture->WrittenPath()).get());
+    }
 
     const auto connection = tolvactl::Connection::Open(globals.target, tolvactl::Effect::kChanges);
     TaggedText request("");
@@ -79,6 +101,13 @@ TOLVACTL_COMMAND(display) {
                                   static_cast<int32_t>(bitmap.size()));
     });
     if (!globals.json) Preview(bitmap, width, height, used.value_or(width));
+    if (picture) {
+      if (picture->WrittenPath() != png && !HoldsWholePicture(picture->WrittenPath())) {
+        throw Failure("cannot write " + png +
+                      ": the glyph library did not write the whole picture");
+      }
+      picture->Commit();
+    }
 
     const std::optional<int32_t> sent = tolvactl::ReadField(
         [&] { return _GeneralOperationXML(connection->Machine(), request.get()); });

@@ -15,6 +15,7 @@
 #include "base64.h"
 #include "command.h"
 #include "credential_slots.h"
+#include "replacing_file.h"
 #include "utf8_console.h"
 
 namespace {
@@ -146,9 +147,8 @@ TOLVACTL_COMMAND(enroll) {
       if (options.file.empty()) {
         report.Add("data", tolva::common::Base64Encode(data));
       } else {
-        std::ofstream out(tolvactl::Utf8Path(options.file), std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(size));
-        if (!out.flush()) throw tolvactl::Failure("cannot write " + options.file);
+        tolvactl::WriteWholeFile(
+            options.file, std::string_view(reinterpret_cast<const char*>(data.data()), size));
         report.Add("file", options.file);
       }
     }

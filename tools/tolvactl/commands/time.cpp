@@ -10,7 +10,7 @@ namespace {
 constexpr const char* kDayNames[] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
                                      "Thursday", "Friday", "Saturday"};
 
-void PrintClock(int32_t machine, bool json) {
+void PrintClock(int32_t machine, bool as_json) {
   int32_t y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0, dow = 0;
   tolvactl::Require(_GetDeviceTime(machine, &y, &mo, &d, &h, &mi, &s, &dow) != 0, machine,
                     "reading the clock");
@@ -19,7 +19,7 @@ void PrintClock(int32_t machine, bool json) {
   tolvactl::Report report;
   report.Add("time", text);
   report.Add("day_of_week", dow >= 1 && dow <= 7 ? kDayNames[dow - 1] : "?");
-  report.Print(std::cout, json);
+  report.Print(std::cout, as_json);
 }
 
 }  // namespace

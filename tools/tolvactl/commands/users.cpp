@@ -48,12 +48,12 @@ TOLVACTL_COMMAND(users) {
   command->add_option("--out", options.out,
                       "write the list to FILE instead of standard output (-: standard output)");
   command->callback([&globals] {
+    tolvactl::Output output(options.out);  // before the read: a file that cannot be made
     const auto connection =
         tolvactl::Connection::Open(globals.target, tolvactl::Effect::kReadsOnly);
     const int32_t machine = connection->Machine();
     const bool any = Read(machine);
 
-    tolvactl::Output output(options.out);
     const tolvactl::Format format = globals.json  ? tolvactl::Format::kJson
                                     : options.csv ? tolvactl::Format::kCsv
                                                   : tolvactl::Format::kTable;
