@@ -20,7 +20,7 @@ foreach(name IN LISTS FILES)
   math(EXPR index "${index} + 1")
 endforeach()
 file(WRITE "${OUTPUT}.part"
-  "// Made by cmake/TolvaEmbedFiles.cmake from ${FOLDER}: do not edit.\n"
+  "// Made by cmake/TolvaEmbedFiles.cmake from the dashboard's files: do not edit.\n"
   "#include \"http/dashboard_files.h\"\n\n"
   "namespace ${NAMESPACE} {\nnamespace {\n${arrays}"
   "const EmbeddedFile kFiles[] = {\n${entries}};\n}  // namespace\n\n"

@@ -8,6 +8,7 @@ its policy. A screenshot of the page is left where --screenshot says."""
 import argparse
 import http.client
 import os
+import socket
 import subprocess
 import sys
 import time
@@ -146,6 +147,18 @@ try:
     finally:
         pusher.terminate()
         pusher.wait(timeout=10)
+    # An event whose text is markup, as a terminal would frame it (A5 5A, an
+    # event record, its sequence, the text, 0xFF plus the byte sum from the
+    # third byte on): on the page as text.
+    text = "<script>window.tolvaInjected=2</script><img src=x onerror=window.tolvaInjected=3>"
+    body = bytes([0x01, 0x07]) + text.encode()
+    frame = b"\xa5\x5a" + body + ((0xFF + sum(body)) & 0xFFFF).to_bytes(2, "little")
+    with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as sender:
+        sender.sendto(frame, ("127.0.0.1", int(args.udp)))
+    wait("the event whose text is markup is not on the page as text", lambda: script(
+        "const item = document.querySelector('#events li');"
+        "return item && item.querySelector('.what').textContent === arguments[0];", text),
+         seconds=2)
 
     # The search: every terminal in its list as text; a terminal's records
     # paged by the cursor; a user's over every terminal, then from today on.
