@@ -88,7 +88,15 @@ options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
 driver_log = os.path.join(os.path.dirname(args.profile), "chromedriver.log")
 service = Service("/usr/bin/chromedriver", log_path=driver_log)
 started = time.monotonic()
-driver = webdriver.Chrome(service=service, options=options)
+try:
+    driver = webdriver.Chrome(service=service, options=options)
+except Exception as error:  # chromium or its driver did not start: say why
+    print(f"FAIL: chromium did not start: {error}")
+    if os.path.exists(driver_log):
+        print("".join(open(driver_log, errors="replace").readlines()[-30:]))
+    sys.exit(1)
+driver.set_page_load_timeout(20)
+driver.set_script_timeout(20)
 print(f"chromium {driver.capabilities.get('browserVersion')} started in "
       f"{time.monotonic() - started:.1f} s")
 

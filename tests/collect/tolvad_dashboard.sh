@@ -97,7 +97,9 @@ if [ -z "$address" ] || ! grep -q "back: stored" service.err; then
   finish
 fi
 
-"$python" "$here/dashboard_checks.py" --base "http://$address" --sim "$sim" --udp "$udp" \
+# Chromium keeps whatever it writes under the test's folder.
+HOME=$work XDG_CONFIG_HOME=$work/config XDG_CACHE_HOME=$work/cache \
+  "$python" "$here/dashboard_checks.py" --base "http://$address" --sim "$sim" --udp "$udp" \
   --markup "$markup" --screenshot "$screenshot" --profile "$work/chromium" ||
   fail "the dashboard's checks"
 finish
