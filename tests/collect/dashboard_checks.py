@@ -127,6 +127,9 @@ try:
         fail(f"the terminals' states: {rows}")
     if driver.find_elements(By.TAG_NAME, "img") or script("return window.tolvaInjected"):
         fail("the terminal named with markup became markup")
+    wait("the service's line", lambda: all(
+        part in driver.find_element(By.ID, "service-status").text
+        for part in ("3 terminals", "database sqlite up", "1 pass ")))
 
     # Today's punches per terminal: a bar each.
     counts = wait("the chart does not show today's punches", lambda: (lambda drawn: drawn if len(

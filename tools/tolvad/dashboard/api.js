@@ -50,3 +50,6 @@ export function localTime(utc) {
   const when = new Date(iso);
   return Number.isNaN(when.getTime()) ? utc : when.toLocaleString();
 }
+
+// "1 record", "2 records"; "1 pass", "2 passes".
+export const plural = (count, one, many = `${one}s`) => `${count} ${count === 1 ? one : many}`;

@@ -1,7 +1,7 @@
 // A search of the stored records (GET /api/records): a log, a terminal, a
 // user, a time range; pages of 50 oldest first, the next page by the API's
 // cursor and the ones before from the cursors already seen.
-import { element, getJson } from "./api.js";
+import { element, getJson, plural } from "./api.js";
 
 const PAGE = 50;
 const COLUMNS = {
@@ -11,8 +11,6 @@ const COLUMNS = {
 };
 const NUMBERS = new Set(["enroll", "verify_mode", "terminal_number", "enroll_terminal", "manager",
                          "target", "manipulation", "backup", "manager_terminal", "target_terminal"]);
-
-const plural = (count, word) => `${count} ${word}${count === 1 ? "" : "s"}`;
 
 export class RecordSearch {
   constructor(form, table, note, previous, next, pageNumber) {

@@ -1,13 +1,14 @@
 // The service as a whole (GET /api/status), in the page's header.
-import { getJson } from "./api.js";
+import { getJson, plural } from "./api.js";
 
 export async function showStatus(line) {
   try {
     const status = await getJson("/api/status");
     const database = `${status.database.kind} ${status.database.up ? "up" : "down"}`;
     line.textContent =
-      `collector ${status.collector} · ${status.terminals} terminals · ` +
-      `database ${database} · ${status.passes_done} passes · every ${status.interval} s`;
+      `collector ${status.collector} · ${plural(status.terminals, "terminal")} · ` +
+      `database ${database} · ${plural(status.passes_done, "pass", "passes")} · ` +
+      `every ${status.interval} s`;
     line.className = status.database.up ? "quiet" : "error";
   } catch (error) {
     line.textContent = `the service does not answer: ${error.message}`;

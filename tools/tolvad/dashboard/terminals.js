@@ -1,6 +1,6 @@
 // The terminals and how their collection goes (GET /api/terminals), one
 // row each. Hands the list on to whoever else needs the names.
-import { element, getJson, localTime } from "./api.js";
+import { element, getJson, localTime, plural } from "./api.js";
 
 function stateOf(terminal) {
   if (terminal.online) return ["online", "state-online"];
@@ -36,7 +36,7 @@ export async function showTerminals(table, note) {
     const { terminals } = await getJson("/api/terminals");
     table.tBodies[0].replaceChildren(...terminals.map(rowOf));
     const online = terminals.filter((terminal) => terminal.online).length;
-    note.textContent = `${terminals.length} terminals, ${online} online`;
+    note.textContent = `${plural(terminals.length, "terminal")}, ${online} online`;
     note.className = "quiet";
     return terminals;
   } catch (error) {
