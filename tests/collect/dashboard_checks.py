@@ -8,6 +8,7 @@ its policy. A screenshot of the page is left where --screenshot says."""
 import argparse
 import http.client
 import os
+import re
 import socket
 import subprocess
 import sys
@@ -127,9 +128,9 @@ try:
         fail(f"the terminals' states: {rows}")
     if driver.find_elements(By.TAG_NAME, "img") or script("return window.tolvaInjected"):
         fail("the terminal named with markup became markup")
-    wait("the service's line", lambda: all(
-        part in driver.find_element(By.ID, "service-status").text
-        for part in ("3 terminals", "database sqlite up", "1 pass ")))
+    wait("the service's line", lambda: re.search(
+        r"^collector \S+ · 3 terminals · database sqlite up · \d+ pass(es)? · every 3600 s$",
+        driver.find_element(By.ID, "service-status").text))
 
     # Today's punches per terminal: a bar each.
     counts = wait("the chart does not show today's punches", lambda: (lambda drawn: drawn if len(
