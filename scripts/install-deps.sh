@@ -7,7 +7,7 @@ packages=(
   cmake ninja-build g++ clang libclang-rt-14-dev clang-format pkg-config groff-base dpkg-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   nlohmann-json3-dev libcli11-dev libtomlplusplus-dev libssl-dev libisal-dev libsqlite3-dev libpq-dev
-  libcpp-httplib-dev python3-jsonschema
+  libcpp-httplib-dev python3-jsonschema chromium chromium-driver python3-selenium
   libfreetype-dev libfontconfig-dev libharfbuzz-dev libfribidi-dev libpng-dev
   fonts-dejavu-core fonts-noto-core fonts-noto-cjk
   postgresql-15
