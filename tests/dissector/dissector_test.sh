@@ -3,14 +3,14 @@
 # captures that tolva-sim --pcap writes while tolvactl reads a log of more
 # than one block segment, writes a user's credentials and opens a keyed
 # link. Each case checks decoded fields against what the host sent or was
-# sent. Loopback only.
+# sent, and a terminal registered on a relay with a secret. Loopback only.
 #
-#   dissector_test.sh TOLVACTL TOLVA_SIM DISSECTOR [TSHARK]
+#   dissector_test.sh TOLVACTL TOLVA_SIM TOLVA_RELAY DISSECTOR [TSHARK]
 set -euo pipefail
-tolvactl=$1 sim=$2 dissector=$3 tshark=${4:-tshark}
+tolvactl=$1 sim=$2 relay=$3 dissector=$4 tshark=${5:-tshark}
 work=$(mktemp -d)
-sim_pid=
-trap '[ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null; rm -rf "$work"' EXIT
+sim_pid= relay_pid=
+trap '[ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null; [ -n "$relay_pid" ] && kill "$relay_pid" 2>/dev/null; rm -rf "$work"' EXIT
 cd "$work"
 # tshark keeps its profile under HOME; as root it warns on standard error,
 # which the checks never read.
@@ -25,7 +25,7 @@ failures=0 passed=0
 start_sim() {
   local capture=$1
   shift
-  exec 3< <(exec "$sim" --tcp 127.0.0.1:0 --pcap "$capture" --lifetime 60 "$@")
+  exec 3< <(exec "$sim" --pcap "$capture" --lifetime 60 "$@")
   sim_pid=$!
   local line
   read -r -t 20 line <&3
@@ -61,7 +61,7 @@ check() {
 # A general log of 150,000 records (8 bytes each on this family: 1,200,000
 # bytes), read whole: two block segments of the stream links' 1 MiB, each
 # over many TCP segments.
-start_sim logs.pcap --state <(echo '{"general_log": {"generate": {"count": 150000, "seed": 3}}}')
+start_sim logs.pcap --tcp 127.0.0.1:0 --state <(echo '{"general_log": {"generate": {"count": 150000, "seed": 3}}}')
 "$tolvactl" --tcp "127.0.0.1:$port" logs general --csv --out records.csv 2>/dev/null
 stop_sim
 check "log: the records command by name with its parameters" "0x0107,1,150000" \
@@ -80,7 +80,7 @@ check "log: every clear packet's CRC-32C holds" "good" \
 # An enrollment: a fingerprint template (a block) and a password (data) for
 # user 42.
 head -c 1416 /dev/urandom >template.bin
-start_sim enroll.pcap
+start_sim enroll.pcap --tcp 127.0.0.1:0
 "$tolvactl" --tcp "127.0.0.1:$port" enroll set --user 42 --slot 3 --file template.bin >/dev/null
 "$tolvactl" --tcp "127.0.0.1:$port" enroll set --user 42 --slot 10 --value 1234 >/dev/null
 stop_sim
@@ -102,7 +102,7 @@ check "enroll: the password as four bytes of data after its command" "d2040000,0
     tolva.data tolva.answers | tail -1)"
 
 # A keyed link: the handshake decoded, every packet after the welcome sealed.
-start_sim keyed.pcap --key 7
+start_sim keyed.pcap --tcp 127.0.0.1:0 --key 7
 TOLVA_KEY=7 "$tolvactl" --tcp "127.0.0.1:$port" info >/dev/null
 stop_sim
 check "keyed: the handshake, in order" \
@@ -129,6 +129,30 @@ check "keyed: a sealed command holds 8 bytes of ciphertext and a 16-byte tag" "2
   "$(fields keyed.pcap 'tolva.kind == 1 && tolva.flags.sealed' tolva.length \
     tolva.sealed.ciphertext tolva.sealed.tag | head -1 |
     awk -F, '{print $1 "," length($2)/2 "," length($3)/2}')"
+
+# A terminal on a relay that asks for its secret: the control connection's
+# register, challenge, proof and result, the announcement of a host and the
+# terminal's accept on a connection of its own, which then carries the link.
+echo "relay secret" >secret.txt
+exec 4< <(exec "$relay" --port 0 --secret-file secret.txt 2>/dev/null)
+relay_pid=$!
+read -r -t 20 line <&4
+relay_port=${line##*:}
+start_sim relay.pcap --relay "127.0.0.1:$relay_port" --device-id 1a2b --relay-secret-file secret.txt
+"$tolvactl" --relay "127.0.0.1:$relay_port" --device-id 1a2b info >/dev/null
+stop_sim
+kill "$relay_pid"
+relay_pid=
+check "relay: the registration, proven" "0x30,00001a2b 0x36,16 0x37,32 0x34,0" \
+  "$(fields relay.pcap 'tolva.kind >= 0x30 && tolva.kind != 0x32 && tcp.stream == 0' tolva.kind \
+    tolva.relay.device_id tolva.relay.nonce tolva.relay.proof tolva.relay.status |
+    awk -F, '{printf "%s,%s ", $1, $2 != "" ? substr($2, 3) : $3 != "" ? length($3)/2 : $4 != "" ? length($4)/2 : $5}' |
+    sed 's/ $//')"
+incoming=$(fields relay.pcap 'tolva.kind == 0x32' tolva.relay.token)
+check "relay: the terminal accepts with the token it was given" "0x00001a2b,$incoming" \
+  "$(fields relay.pcap 'tolva.kind == 0x33' tolva.relay.device_id tolva.relay.token)"
+check "relay: the accepted connection carries the host's hello" "0x33 0x10" \
+  "$(fields relay.pcap 'tolva && tcp.stream == 1' tolva.kind | head -2 | tr '\n' ' ' | sed 's/ $//')"
 
 if [ "$failures" -ne 0 ]; then
   [ -s "$work/tshark.err" ] && sed 's/^/  tshark: /' "$work/tshark.err"
