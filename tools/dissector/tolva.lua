@@ -203,11 +203,15 @@ payloads[0x11] = function(p, tree)
   return "challenge"
 end
 
-payloads[0x12] = function(p, tree)
-  if not need(tree, p, 32) then return "response" end
-  tree:add(f.host_proof, p(0, 32))
-  return "response (host proof)"
+-- A payload that is one run of bytes of a known size.
+local function bytes_of(size, field, info)
+  return function(p, tree)
+    if need(tree, p, size) then tree:add(field, p(0, size)) end
+    return info
+  end
 end
+
+payloads[0x12] = bytes_of(32, f.host_proof, "response (host proof)")
 
 payloads[0x13] = function(p, tree)
   if p:len() == 0 then
@@ -262,17 +266,8 @@ payloads[0x34] = function(p, tree)
   return info
 end
 
-payloads[0x36] = function(p, tree)
-  if not need(tree, p, 16) then return "relay challenge" end
-  tree:add(f.relay_nonce, p(0, 16))
-  return "relay challenge"
-end
-
-payloads[0x37] = function(p, tree)
-  if not need(tree, p, 32) then return "relay proof" end
-  tree:add(f.relay_proof, p(0, 32))
-  return "relay proof"
-end
+payloads[0x36] = bytes_of(16, f.relay_nonce, "relay challenge")
+payloads[0x37] = bytes_of(32, f.relay_proof, "relay proof")
 
 local function kind_name(kind)
   return kinds[kind] or string.format("unknown kind 0x%02X", kind)
