@@ -15,6 +15,7 @@ packages=(
   g++-mingw-w64-x86-64 wine64 wine
   python3 python3-pytest python3-pip python3-setuptools python3-wheel python3-mypy
   mono-mcs mono-runtime libmono-corlib4.5-cil libmono-system4.0-cil libmono-system-core4.0-cil
+  tshark
 )
 
 missing=()
@@ -28,5 +29,9 @@ echo "installing: ${missing[*]}"
 run=()
 [ "$(id -u)" -eq 0 ] || run=(sudo)
 export DEBIAN_FRONTEND=noninteractive
+# tshark (the dissector's test) asks whether ordinary users may capture:
+# answered no, so nothing waits for a person and no program is made setuid.
+echo "wireshark-common wireshark-common/install-setuid boolean false" |
+  "${run[@]}" debconf-set-selections
 "${run[@]}" apt-get update
 "${run[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
