@@ -1,6 +1,7 @@
 // Which terminal tolvactl talks to, and the connection to it. A terminal is
 // named by a link flag (--tcp, --serial, --relay), by name from the file of
-// terminals (-t NAME, or TOLVA_TERMINAL), or as a simulated one (--sim).
+// terminals (-t NAME, or TOLVA_TERMINAL), or as a simulated one (--sim);
+// -t GROUP and --all-terminals name a fleet (fleet.h).
 // With none of these, a simulated terminal is started on a free loopback
 // port and announced on standard error; commands that change a terminal
 // refuse it unless --sim says so. The simulator is tolva-sim (tolva-sim.exe
@@ -26,11 +27,15 @@ struct TargetOptions {
   std::string device_id;             // hexadecimal, with --relay
   std::optional<uint32_t> key;       // --key; else TOLVA_KEY, else the named terminal's
   std::optional<int32_t> machine;    // machine number for TCP and serial links (default 1)
-  std::string terminal;              // -t NAME; else TOLVA_TERMINAL
-  bool sim = false;                  // --sim: a simulated terminal, on purpose
-  std::string simulator;             // tolva-sim to start; default: beside tolvactl
-  std::string sim_args;              // extra tolva-sim flags, split at spaces
-  std::string line;                  // the device line word for _SetMachineType, when given
+  std::string terminal;              // -t NAME (or GROUP); else TOLVA_TERMINAL
+  bool all_terminals = false;        // --all-terminals: every terminal of the file
+  // The one terminal of a fleet a child tolvactl runs for (fleet_runner.h);
+  // it wins over -t GROUP and --all-terminals, which the child still sees.
+  std::string fleet_member;
+  bool sim = false;       // --sim: a simulated terminal, on purpose
+  std::string simulator;  // tolva-sim to start; default: beside tolvactl
+  std::string sim_args;   // extra tolva-sim flags, split at spaces
+  std::string line;       // the device line word for _SetMachineType, when given
   // Where the started tolva-sim writes pictures of the glyph names it holds;
   // empty: it writes none. Only a simulated terminal can: a named one refuses.
   std::string glyph_pictures;
