@@ -29,16 +29,16 @@ struct TargetOptions {
   std::optional<int32_t> machine;    // machine number for TCP and serial links (default 1)
   std::string terminal;              // -t NAME (or GROUP); else TOLVA_TERMINAL
   bool all_terminals = false;        // --all-terminals: every terminal of the file
-  // The one terminal of a fleet a child tolvactl runs for (fleet_runner.h);
-  // it wins over -t GROUP and --all-terminals, which the child still sees.
-  std::string fleet_member;
-  bool sim = false;       // --sim: a simulated terminal, on purpose
-  std::string simulator;  // tolva-sim to start; default: beside tolvactl
-  std::string sim_args;   // extra tolva-sim flags, split at spaces
-  std::string line;       // the device line word for _SetMachineType, when given
+  bool sim = false;                  // --sim: a simulated terminal, on purpose
+  std::string simulator;             // tolva-sim to start; default: beside tolvactl
+  std::string sim_args;              // extra tolva-sim flags, split at spaces
+  std::string line;                  // the device line word for _SetMachineType, when given
   // Where the started tolva-sim writes pictures of the glyph names it holds;
   // empty: it writes none. Only a simulated terminal can: a named one refuses.
   std::string glyph_pictures;
+  // The one terminal of a fleet a child tolvactl runs for (fleet_runner.h);
+  // it wins over -t GROUP and --all-terminals, which the child still sees.
+  std::string fleet_member;
 
   // True when a link flag names a terminal (not a name, not the simulator).
   bool NamesLink() const { return tcp || serial || !serial_path.empty() || relay; }
