@@ -4,9 +4,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "admin_call.h"
 #include "command.h"
+#include "fleet.h"
 #include "generated/commands.h"
 #include "last_error.h"
 #include "report.h"
@@ -56,7 +58,14 @@ int main(int raw_argc, char** raw_argv) {
   tolvactl::Globals globals;
   tolvactl::AddTargetOptions(app, globals.target);
   app.add_flag("--json", globals.json, "print the result as JSON");
+  tolvactl::FleetOptions fleet;
+  tolvactl::AddFleetOptions(app, fleet);
   tolvactl::AddAllCommands(app, globals);
+  // Before the chosen command runs: a fleet runs it once per terminal instead.
+  app.parse_complete_callback([&] {
+    tolvactl::RunOnFleetWhenNamed(app, globals.target, fleet, globals.json,
+                                  std::vector<std::string>(argv + 1, argv + argc));
+  });
 
   try {
     app.parse(argc, argv);
@@ -72,6 +81,8 @@ int main(int raw_argc, char** raw_argv) {
     if (app.exit(error) == 0) return 0;
     if (json) PrintJsonFailure(error.what(), std::nullopt);
     return 2;
+  } catch (const tolvactl::FleetFinished& finished) {
+    return finished.status;
   } catch (const tolvactl::Failure& failure) {
     // A usage error is the caller's to mend (2); the rest the terminal's or the link's (1).
     const bool usage = dynamic_cast<const tolvactl::UsageError*>(&failure) != nullptr;
