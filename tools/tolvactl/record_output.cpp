@@ -6,6 +6,11 @@
 
 namespace tolvactl {
 
+Format ChosenFormat(bool csv, bool json) {
+  if (csv && json) throw UsageError("--csv and --json ask for two formats: give one of them");
+  return json ? Format::kJson : csv ? Format::kCsv : Format::kTable;
+}
+
 Output::Output(const std::string& path) : path_(path == "-" ? std::string() : path) {
   if (path_.empty()) return;
   file_.open(path_, std::ios::trunc);

@@ -17,6 +17,10 @@ namespace tolvactl {
 
 enum class Format { kTable, kCsv, kJson };
 
+// The format --csv and --json ask for (a table when neither does); both
+// together are a UsageError, found before anything is sent.
+Format ChosenFormat(bool csv, bool json);
+
 // Where --out sends the records: a file, or standard output when it is empty
 // or "-".
 class Output {

@@ -153,6 +153,7 @@ TOLVACTL_COMMAND(logs) {
   command->add_option("--out", options.out,
                       "write the records to FILE instead of standard output (-: standard output)");
   command->callback([&globals] {
+    const tolvactl::Format format = tolvactl::ChosenFormat(options.csv, globals.json);
     const Log log = options.log == "general" ? Log::General : Log::Super;
     Selection selection = Selection::All;
     if (options.new_only) selection = Selection::New;
@@ -165,9 +166,6 @@ TOLVACTL_COMMAND(logs) {
     const bool any = Read(log, selection, options.from, machine, &reason);
 
     tolvactl::Output output(options.out);
-    const tolvactl::Format format = globals.json  ? tolvactl::Format::kJson
-                                    : options.csv ? tolvactl::Format::kCsv
-                                                  : tolvactl::Format::kTable;
     tolvactl::RecordWriter writer(output.Stream(), format,
                                   log == Log::General ? kGeneralColumns : kSuperColumns, true,
                                   "records", {{"log", options.log}});

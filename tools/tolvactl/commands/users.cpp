@@ -48,15 +48,13 @@ TOLVACTL_COMMAND(users) {
   command->add_option("--out", options.out,
                       "write the list to FILE instead of standard output (-: standard output)");
   command->callback([&globals] {
+    const tolvactl::Format format = tolvactl::ChosenFormat(options.csv, globals.json);
     const auto connection =
         tolvactl::Connection::Open(globals.target, tolvactl::Effect::kReadsOnly);
     const int32_t machine = connection->Machine();
     const bool any = Read(machine);
 
     tolvactl::Output output(options.out);
-    const tolvactl::Format format = globals.json  ? tolvactl::Format::kJson
-                                    : options.csv ? tolvactl::Format::kCsv
-                                                  : tolvactl::Format::kTable;
     tolvactl::RecordWriter writer(output.Stream(), format,
                                   {"enroll", "number", "backup", "privilege", "status"}, false,
                                   "users", nlohmann::ordered_json::object());
