@@ -50,6 +50,34 @@ void WriteOptions(std::ostream& out, const CLI::App& app, bool with_help) {
   }
 }
 
+// Common tasks, each a comment and its commands.
+void WriteExamples(std::ostream& out) {
+  static constexpr const char* kExamples[][2] = {
+      {"Read the general log of a terminal named in the file of terminals, as CSV:",
+       "tolvactl -t front-door logs general --csv --out punches.csv"},
+      {"Read only the records not read before; the terminal then counts them as read:",
+       "tolvactl -t front-door logs general --new"},
+      {"Back up a terminal and restore the backup to another, seeing first what it would "
+       "write:",
+       "tolvactl -t office backup office.json\n"
+       "tolvactl -t branch restore office.json --dry-run\n"
+       "tolvactl -t branch restore office.json"},
+      {"Set the clock to a local time, or to this computer's:",
+       "tolvactl -t front-door time set 2026-01-01T10:00:00\n"
+       "tolvactl -t front-door time sync"},
+      {"Collect the logs of every terminal of a group into the database, for cron:",
+       "tolvactl sync --group head-office\n"
+       "tolvactl sync --all-terminals"},
+      {"Copy a user's card to another user through a pipe:",
+       "tolvactl -t office enroll get --user 7 --slot 11 |\n"
+       "  tolvactl -t office enroll set --from - --user 8"},
+  };
+  out << ".SH EXAMPLES\n";
+  for (const auto& [words, commands] : kExamples) {
+    out << ".PP\n" << Roff(words) << "\n.PP\n.RS\n.nf\n" << Roff(commands) << "\n.fi\n.RE\n";
+  }
+}
+
 }  // namespace
 
 void WriteManPage(std::ostream& out, const CLI::App& root, const char* version) {
@@ -86,6 +114,7 @@ void WriteManPage(std::ostream& out, const CLI::App& root, const char* version) 
     }
     WriteOptions(out, app, false);
   });
+  WriteExamples(out);
   out << ".SH EXIT STATUS\n"
          ".TP\n0\nsuccess\n"
          ".TP\n1\nthe terminal or the link failed\n"

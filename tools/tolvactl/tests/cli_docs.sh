@@ -116,6 +116,13 @@ offered man | grep man-page >/dev/null && fail "the completion offers the hidden
 warnings=$(groff -man -ww -z "$man_page" 2>&1)
 [ -z "$warnings" ] || fail "troff warns: $warnings"
 grep -q '^\.TH TOLVACTL 1 ' "$man_page" || fail "the manual page has no title line"
+# The examples the page shows are commands tolvactl takes: each parses
+# (its --help stops it before any link).
+grep -q '^\.SH EXAMPLES$' "$man_page" || fail "the manual page has no EXAMPLES"
+while read -r example; do
+  read -ra words <<<"$example"
+  "$tolvactl" "${words[@]:1}" --help >/dev/null 2>&1 || fail "the example does not parse: $example"
+done < <(sed -n '/^\.SH EXAMPLES/,/^\.SH /p' "$man_page" | grep '^tolvactl ' | sed 's/\\-/-/g; s/ |$//')
 
 [ "$failures" -eq 0 ] && echo "all manual page and completion cases passed"
 exit $((failures > 0))
