@@ -70,22 +70,38 @@ std::string FishQuoted(const std::string& text) {
   return out + "'";
 }
 
+// The tables bash and zsh complete from, each entry written in `form` (%s the
+// table, %k the key, %v the value); returns every flag that takes a value.
+std::string WriteTables(std::ostream& out, const CLI::App& root, const std::string& form) {
+  const auto assign = [&](const std::string& table, const std::string& key,
+                          const std::string& value) {
+    std::string line = form;
+    for (const auto& [mark, text] :
+         {std::pair<std::string, std::string>{"%s", table}, {"%k", key}, {"%v", value}}) {
+      line.replace(line.find(mark), mark.size(), text);
+    }
+    out << line;
+  };
+  std::vector<std::string> valued;
+  for (const PathEntry& entry : Entries(root, valued)) {
+    for (const auto& [flag, choices] : entry.choices) {
+      assign("_tolvactl_choices", entry.key + ":" + flag, choices);
+    }
+    assign("_tolvactl_subcommands", entry.key, entry.words);
+    assign("_tolvactl_flags", entry.key, entry.flags);
+    if (entry.files) assign("_tolvactl_files", entry.key, "1");
+  }
+  return Join(valued);
+}
+
 }  // namespace
 
 void WriteBashCompletion(std::ostream& out, const CLI::App& root) {
-  std::vector<std::string> valued;  // every flag that takes a value
   out << "# bash completion for tolvactl, made by `tolvactl completion bash` from its\n"
          "# command definitions.\n"
          "declare -A _tolvactl_subcommands _tolvactl_flags _tolvactl_choices _tolvactl_files\n";
-  for (const PathEntry& entry : Entries(root, valued)) {
-    for (const auto& [flag, choices] : entry.choices) {
-      out << "_tolvactl_choices[\"" << entry.key << ':' << flag << "\"]=\"" << choices << "\"\n";
-    }
-    out << "_tolvactl_subcommands[\"" << entry.key << "\"]=\"" << entry.words << "\"\n"
-        << "_tolvactl_flags[\"" << entry.key << "\"]=\"" << entry.flags << "\"\n";
-    if (entry.files) out << "_tolvactl_files[\"" << entry.key << "\"]=1\n";
-  }
-  out << "_tolvactl_valued=\" " << Join(valued) << " \"\n"
+  const std::string valued = WriteTables(out, root, "%s[\"%k\"]=\"%v\"\n");
+  out << "_tolvactl_valued=\" " << valued << " \"\n"
       << R"sh(_tolvactl() {
   local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD-1]} path=tolvactl word i
   for ((i = 1; i < COMP_CWORD; i++)); do
@@ -119,20 +135,12 @@ complete -F _tolvactl tolvactl
 }
 
 void WriteZshCompletion(std::ostream& out, const CLI::App& root) {
-  std::vector<std::string> valued;
   out << "#compdef tolvactl\n"
          "# zsh completion for tolvactl, made by `tolvactl completion zsh` from its command\n"
          "# definitions. Installed in a folder of $fpath as _tolvactl, or sourced.\n"
          "typeset -gA _tolvactl_subcommands _tolvactl_flags _tolvactl_choices _tolvactl_files\n";
-  for (const PathEntry& entry : Entries(root, valued)) {
-    for (const auto& [flag, choices] : entry.choices) {
-      out << "_tolvactl_choices+=(\"" << entry.key << ':' << flag << "\" \"" << choices << "\")\n";
-    }
-    out << "_tolvactl_subcommands+=(\"" << entry.key << "\" \"" << entry.words << "\")\n"
-        << "_tolvactl_flags+=(\"" << entry.key << "\" \"" << entry.flags << "\")\n";
-    if (entry.files) out << "_tolvactl_files+=(\"" << entry.key << "\" 1)\n";
-  }
-  out << "typeset -g _tolvactl_valued=\" " << Join(valued) << " \"\n"
+  const std::string valued = WriteTables(out, root, "%s+=(\"%k\" \"%v\")\n");
+  out << "typeset -g _tolvactl_valued=\" " << valued << " \"\n"
       << R"sh(# The words to offer after the words typed before the current one ($@, the
 # program first): in reply, and _tolvactl_want files, terminals or nothing.
 _tolvactl_words() {
