@@ -1,7 +1,7 @@
 # What `cmake --install` lays out, and the packages CPack makes of it.
 #
 # Linux: the programs in bin/, the libraries in lib/ (GNUInstallDirs), the
-# headers in include/, the manual page and the bash completion of tolvactl
+# headers in include/, the manual page and the completion scripts of tolvactl
 # under share/. The programs find the libraries by a run path relative to
 # themselves ($ORIGIN/../lib, and $ORIGIN for libraries copied beside them),
 # the libraries each other by $ORIGIN, so an installed tree works wherever it
@@ -50,6 +50,10 @@ if(NOT WIN32)
           DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   install(FILES ${PROJECT_BINARY_DIR}/share/bash-completion/completions/tolvactl
           DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
+  install(FILES ${PROJECT_BINARY_DIR}/share/zsh/site-functions/_tolvactl
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh/site-functions)
+  install(FILES ${PROJECT_BINARY_DIR}/share/fish/vendor_completions.d/tolvactl.fish
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d)
 endif()
 
 set(CPACK_PACKAGE_NAME tolva)

@@ -10,6 +10,7 @@
 #include "command.h"
 #include "fleet.h"
 #include "generated/commands.h"
+#include "help_with_globals.h"
 #include "last_error.h"
 #include "report.h"
 #include "suggest.h"
@@ -55,6 +56,7 @@ int main(int raw_argc, char** raw_argv) {
   });
   // Target and output flags may come before or after the subcommand.
   app.fallthrough();
+  tolvactl::ShowGlobalFlagsInHelp(app);
   tolvactl::Globals globals;
   tolvactl::AddTargetOptions(app, globals.target);
   app.add_flag("--json", globals.json, "print the result as JSON");
@@ -86,7 +88,8 @@ int main(int raw_argc, char** raw_argv) {
   } catch (const tolvactl::Failure& failure) {
     // A usage error is the caller's to mend (2); the rest the terminal's or the link's (1).
     const bool usage = dynamic_cast<const tolvactl::UsageError*>(&failure) != nullptr;
-    if (globals.json) PrintJsonFailure(failure.what(), failure.last_error());
+    if (globals.json || JsonAsked(argc, argv))
+      PrintJsonFailure(failure.what(), failure.last_error());
     std::cerr << "tolvactl: " << failure.what() << '\n';
     return usage ? 2 : 1;
   } catch (const nlohmann::json::exception& error) {

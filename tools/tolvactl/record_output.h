@@ -18,6 +18,10 @@ namespace tolvactl {
 
 enum class Format { kTable, kCsv, kJson };
 
+// The format --csv and --json ask for (a table when neither does); both
+// together are a UsageError, found before anything is sent.
+Format ChosenFormat(bool csv, bool json);
+
 // Where --out sends the records: a file, or standard output when it is empty
 // or "-". A file is written whole or not at all (ReplacingFile): open it
 // before reading, so that a file that cannot be made stops the command

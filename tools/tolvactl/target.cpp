@@ -22,6 +22,7 @@
 #include "named_terminal.h"
 #include "serial_failure.h"
 #include "temp_file.h"
+#include "whole_number.h"
 
 namespace tolvactl {
 namespace {
@@ -309,13 +310,13 @@ void AddTargetOptions(CLI::App& app, TargetOptions& options) {
   auto* tcp = app.add_option("--tcp", options.tcp, "terminal at HOST[:PORT] (port 5005 if none)")
                   ->check(AddressCheck(false));
   auto* serial = app.add_option("--serial", options.serial,
-                                "terminal on serial port N (0: the transport's default link)")
-                     ->check(CLI::Range(0, INT32_MAX));
+                                "terminal on serial port N (0: the transport's default link)");
+  WholeNumber(serial, 0, INT32_MAX);
   auto* serial_path = app.add_option("--serial-path", options.serial_path,
                                      "terminal on the serial device at PATH (as port 1 unless "
                                      "--serial names another)");
-  app.add_option("--baud", options.baud, "serial line rate (default 115200)")
-      ->check(CLI::Range(uint32_t{50}, uint32_t{4000000}));
+  WholeNumber(app.add_option("--baud", options.baud, "serial line rate (default 115200)"), 50,
+              4000000);
   auto* relay = app.add_option("--relay", options.relay, "terminal behind the relay at HOST:PORT")
                     ->check(AddressCheck(true));
   app.add_option("--device-id", options.device_id,
@@ -345,10 +346,13 @@ void AddTargetOptions(CLI::App& app, TargetOptions& options) {
   all_terminals->excludes(tcp)->excludes(serial)->excludes(serial_path)->excludes(relay);
   all_terminals->excludes(terminal)->excludes(sim);
   app.add_option("--fleet-member", options.fleet_member)->group("");
-  app.add_option("--key", options.key,
-                 "communication key, 0 for none (default: $TOLVA_KEY, else the named terminal's)");
-  app.add_option("--machine", options.machine, "machine number to connect under (default 1)")
-      ->check(CLI::Range(1, INT32_MAX));
+  WholeNumber(app.add_option(
+                  "--key", options.key,
+                  "communication key, 0 for none (default: $TOLVA_KEY, else the named terminal's)"),
+              0, UINT32_MAX);
+  WholeNumber(
+      app.add_option("--machine", options.machine, "machine number to connect under (default 1)"),
+      1, INT32_MAX);
   app.add_option("--line", options.line,
                  "the terminal's device line, Palumo (default) or Quirten: family 1 and the "
                  "line-1 terminals of families 4, 5 and 6 need Quirten");

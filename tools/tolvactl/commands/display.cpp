@@ -12,6 +12,7 @@
 #include "name_text.h"
 #include "replacing_file.h"
 #include "tagged_text.h"
+#include "whole_number.h"
 
 namespace {
 
@@ -61,13 +62,15 @@ TOLVACTL_COMMAND(display) {
       app.add_subcommand("display", "render a message in a font and show it on the terminal");
   command->add_option("text", message, "the message")->required();
   command->add_option("--font", face, "typeface (default: Arial, or the face nearest to it)");
-  command->add_option("--height", points, "character height in points (default 13)")
-      ->check(CLI::Range(1, 500));
+  tolvactl::WholeNumber(
+      command->add_option("--height", points, "character height in points (default 13)"), 1, 500);
   command->add_flag("--bold", bold, "bold");
-  command->add_option("--width", width, "the display's width in pixels (default 128)")
-      ->check(CLI::Range(1, 1024));
-  command->add_option("--rows", height, "the display's height in pixels (default 32)")
-      ->check(CLI::Range(1, 1024));
+  tolvactl::WholeNumber(
+      command->add_option("--width", width, "the display's width in pixels (default 128)"), 1,
+      1024);
+  tolvactl::WholeNumber(
+      command->add_option("--rows", height, "the display's height in pixels (default 32)"), 1,
+      1024);
   command->add_option("--png", png, "also write the rendered picture to this PNG file");
   command->callback([&globals] {
     TaggedText font("");

@@ -153,6 +153,7 @@ TOLVACTL_COMMAND(logs) {
   command->add_option("--out", options.out,
                       "write the records to FILE instead of standard output (-: standard output)");
   command->callback([&globals] {
+    const tolvactl::Format format = tolvactl::ChosenFormat(options.csv, globals.json);
     const Log log = options.log == "general" ? Log::General : Log::Super;
     Selection selection = Selection::All;
     if (options.new_only) selection = Selection::New;
@@ -167,9 +168,6 @@ TOLVACTL_COMMAND(logs) {
     std::string reason;
     const bool any = Read(log, selection, options.from, machine, &reason);
 
-    const tolvactl::Format format = globals.json  ? tolvactl::Format::kJson
-                                    : options.csv ? tolvactl::Format::kCsv
-                                                  : tolvactl::Format::kTable;
     tolvactl::RecordWriter writer(output.Stream(), format,
                                   log == Log::General ? kGeneralColumns : kSuperColumns, true,
                                   "records", {{"log", options.log}});

@@ -21,6 +21,7 @@
 #include "store/store.h"
 #include "users/user_pull.h"
 #include "users/user_sync.h"
+#include "whole_number.h"
 
 namespace {
 
@@ -254,12 +255,15 @@ TOLVACTL_COMMAND(users_table) {
   auto* pull = users->add_subcommand(
       "pull", "copy the terminal's users, credentials and templates into the users table");
   database(pull);
-  pull->add_option("--user", options.only, "only this enroll number; may be given again");
+  tolvactl::EnrollNumberOption(
+      pull->add_option("--user", options.only, "only this enroll number; may be given again"));
   pull->callback([&globals] { Pull(globals, options); });
 
   auto* changes =
       users->add_subcommand("changes", "list what syncs changed or failed to, newest first");
   database(changes);
-  changes->add_option("--limit", options.limit, "at most this many (default 50)");
+  tolvactl::WholeNumber(
+      changes->add_option("--limit", options.limit, "at most this many (default 50)"), 1,
+      INT32_MAX);
   changes->callback([&globals] { Changes(globals, options); });
 }
