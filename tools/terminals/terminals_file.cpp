@@ -129,7 +129,9 @@ std::filesystem::path DefaultTerminalsFile() {
 std::vector<std::pair<std::string, NamedTerminal>> ReadTerminals(
     const std::filesystem::path& file) {
   const toml::table terminals = ParseFile(file, "");
-  std::vector<std::pair<std::string, NamedTerminal>> all;
+  // toml++ keeps a table's keys sorted; the file's order is where each
+  // terminal's table begins.
+  std::vector<std::pair<toml::source_position, std::pair<std::string, NamedTerminal>>> placed;
   for (const auto& [key, value] : terminals) {
     const std::string name(key.str());
     const toml::table* entry = value.as_table();
@@ -137,8 +139,14 @@ std::vector<std::pair<std::string, NamedTerminal>> ReadTerminals(
       throw TerminalsError(Where(file, value.source()) + ": '" + name + "' is not a terminal ([" +
                            name + "] table)");
     }
-    all.emplace_back(name, TerminalOf(file, name, *entry));
+    placed.push_back({value.source().begin, {name, TerminalOf(file, name, *entry)}});
   }
+  std::stable_sort(placed.begin(), placed.end(), [](const auto& a, const auto& b) {
+    return a.first.line != b.first.line ? a.first.line < b.first.line
+                                        : a.first.column < b.first.column;
+  });
+  std::vector<std::pair<std::string, NamedTerminal>> all;
+  for (auto& entry : placed) all.push_back(std::move(entry.second));
   return all;
 }
 
