@@ -3,6 +3,7 @@
 // (completion_scripts.h, cli_docs.h); tolvactl terminal-names, the names the
 // scripts offer after -t.
 #include <iostream>
+#include <set>
 
 #include "cli_docs.h"
 #include "command.h"
@@ -30,15 +31,20 @@ TOLVACTL_COMMAND(completion) {
   auto* man = app.add_subcommand("man-page", "print the manual page (troff)")->group("");
   man->callback([&app] { tolvactl::WriteManPage(std::cout, app, TOLVACTL_VERSION); });
 
-  // For the completion scripts: nothing, and no error, without a file.
-  auto* names =
-      app.add_subcommand("terminal-names", "print the names of the file of terminals")->group("");
+  // For the completion scripts: what -t takes, the terminals and then the
+  // groups of the file; nothing, and no error, without a file.
+  auto* names = app.add_subcommand("terminal-names",
+                                   "print the terminals and groups of the file of terminals")
+                    ->group("");
   names->callback([] {
     try {
+      std::set<std::string> groups;
       for (const auto& [name, terminal] :
            tolva_terminals::ReadTerminals(tolvactl::TerminalsFile())) {
         std::cout << name << '\n';
+        groups.insert(terminal.groups.begin(), terminal.groups.end());
       }
+      for (const std::string& group : groups) std::cout << group << '\n';
     } catch (const std::exception&) {
       // A missing or malformed file offers no names; -t NAME will say why.
     }

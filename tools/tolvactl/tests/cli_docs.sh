@@ -13,7 +13,7 @@ trap 'rm -rf "$work"' EXIT
 # A file of terminals of the test's own, found by `tolvactl terminal-names`
 # on the PATH the scripts call it by.
 mkdir -p "$work/config/tolva" "$work/bin"
-printf '[front-door]\ntcp = "192.168.1.201"\n\n[office]\ntcp = "10.0.0.7"\n' \
+printf '[front-door]\ntcp = "192.168.1.201"\ngroups = ["doors"]\n\n[office]\ntcp = "10.0.0.7"\n' \
   >"$work/config/tolva/terminals.toml"
 export XDG_CONFIG_HOME=$work/config
 ln -s "$(cd "$(dirname "$tolvactl")" && pwd)/$(basename "$tolvactl")" "$work/bin/tolvactl"
@@ -105,6 +105,7 @@ check zsh completion ""
 check fish completion f
 check front-door -t ""
 check office --terminal o
+check doors -t d
 check "$work/config" restore "$work/con"
 check unicode xml get file --kind u
 check "$work/config" bells set "$work/con"
