@@ -13,7 +13,7 @@ packages=(
   postgresql-15
   libmosquitto-dev mosquitto mosquitto-clients
   g++-mingw-w64-x86-64 wine64 wine
-  python3 python3-pytest python3-pip python3-setuptools python3-wheel python3-mypy
+  python3 python3-pytest python3-pip python3-setuptools python3-wheel python3-venv python3-mypy
   mono-mcs mono-runtime libmono-corlib4.5-cil libmono-system4.0-cil libmono-system-core4.0-cil
 )
 
