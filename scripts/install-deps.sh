@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  cmake ninja-build g++ clang libclang-rt-14-dev clang-format pkg-config groff-base dpkg-dev
+  cmake ninja-build g++ clang libclang-rt-14-dev clang-format pkg-config groff-base dpkg-dev file
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   nlohmann-json3-dev libcli11-dev libtomlplusplus-dev libssl-dev libisal-dev libsqlite3-dev libpq-dev
   libcpp-httplib-dev python3-jsonschema
