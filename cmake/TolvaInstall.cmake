@@ -2,8 +2,8 @@
 #
 # Linux: the programs in bin/, the libraries in lib/ (GNUInstallDirs) under
 # their versioned names, the headers in include/, a pkg-config file and a
-# CMake package for hosts, the compressed manual page and the bash completion
-# of tolvactl under share/, the copyright file in share/doc/tolva. The
+# CMake package for hosts, the compressed manual page and the completion
+# scripts of tolvactl under share/, the copyright file in share/doc/tolva. The
 # programs find the libraries by a run path relative to themselves
 # ($ORIGIN/../lib, and $ORIGIN for libraries copied beside them), the
 # libraries each other by $ORIGIN, and the pkg-config file and the CMake
@@ -88,6 +88,10 @@ if(NOT WIN32)
   install(FILES ${man_page}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   install(FILES ${PROJECT_BINARY_DIR}/share/bash-completion/completions/tolvactl
           DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
+  install(FILES ${PROJECT_BINARY_DIR}/share/zsh/site-functions/_tolvactl
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh/site-functions)
+  install(FILES ${PROJECT_BINARY_DIR}/share/fish/vendor_completions.d/tolvactl.fish
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d)
 
   # The copyright file, in Debian's machine-readable form, around the text of
   # LICENSE: each line indented by one space, an empty line as " .".

@@ -37,6 +37,8 @@ add_library(tolva_sim_core STATIC
   ${core_platform_sources}
   src/admin_state.cpp
   src/admin_terminal.cpp
+  src/capture_file.cpp
+  src/capture_stream.cpp
   src/event_push.cpp
   src/state.cpp
   src/handlers.cpp

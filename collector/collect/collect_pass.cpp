@@ -59,7 +59,7 @@ bool CursorStillHolds(Store& store, const std::string& terminal, int32_t machine
   const auto there = ReadLogRange(machine, kind, cursor.position, cursor.position);
   if (!there || there->size() != 1) return false;
   const auto stored = store.RecordAt(terminal, kind, cursor.epoch, cursor.position);
-  return stored && *stored == there->front();
+  return stored && SameRecord(kind, *stored, there->front());
 }
 
 // Called once per log: the records stored, and why the log was not

@@ -26,4 +26,9 @@ struct LogRecord {
   bool operator==(const LogRecord&) const = default;
 };
 
+// Whether two records of the log are one record, whatever machine number
+// the terminal was connected under: the terminal-number fields, which a
+// terminal may fill with the host's number, are left out.
+bool SameRecord(LogKind kind, const LogRecord& a, const LogRecord& b);
+
 }  // namespace tolva_collect

@@ -220,6 +220,21 @@ class PostgresStore final : public Store {
     publisher_ = publisher;
   }
 
+  void SetPublishing(bool on) override {
+    const std::lock_guard lock(reader_mutex_);
+    Reader().Query(
+        "INSERT INTO settings (name, value) VALUES ('publish_outbox', $1) "
+        "ON CONFLICT (name) DO UPDATE SET value = excluded.value",
+        {on ? "on" : "off"});
+  }
+
+  bool Publishing() override {
+    const std::lock_guard lock(reader_mutex_);
+    const PgResult value =
+        Reader().Query("SELECT value FROM settings WHERE name = 'publish_outbox'", {});
+    return value.Rows() == 1 && value.Text(0, 0) == "on";
+  }
+
   std::vector<OutboxMessage> OutboxHead(size_t limit) override {
     const std::lock_guard lock(reader_mutex_);
     const PgResult rows = Reader().Query(

@@ -130,6 +130,15 @@ CREATE TABLE user_names_held (
   PRIMARY KEY (terminal, enroll_number)
 );
 )sql",
+      // Settings every collector of the database goes by: publish_outbox
+      // ("on" while tolvad publishes) makes every writer of records put
+      // them in the outbox, tolvactl sync included.
+      R"sql(
+CREATE TABLE settings (
+  name TEXT PRIMARY KEY,
+  value TEXT NOT NULL
+);
+)sql",
   };
   return kMigrations;
 }

@@ -169,6 +169,20 @@ class SqliteStore final : public Store {
     outbox_ = true;
   }
 
+  void SetPublishing(bool on) override {
+    const std::lock_guard lock(mutex_);
+    Statement set(writer_->get(),
+                  "INSERT INTO settings (name, value) VALUES ('publish_outbox', ?) "
+                  "ON CONFLICT (name) DO UPDATE SET value = excluded.value");
+    set.Bind(1, std::string(on ? "on" : "off")).Run();
+  }
+
+  bool Publishing() override {
+    const std::lock_guard lock(reader_mutex_);
+    Statement select(reader_->get(), "SELECT value FROM settings WHERE name = 'publish_outbox'");
+    return select.Step() && select.Text(0) == "on";
+  }
+
   std::vector<OutboxMessage> OutboxHead(size_t limit) override {
     const std::lock_guard lock(reader_mutex_);
     Statement select(reader_->get(), "SELECT id, topic, payload FROM outbox ORDER BY id LIMIT ?");

@@ -174,6 +174,12 @@ class Store {
   // publish their own messages, and those of a publisher that stopped
   // (KeepOutbox); SQLite's are all the one collector's.
   virtual void UseOutbox(const std::string& publisher) = 0;
+  // Whether this database's records are published: tolvad says so from its
+  // configuration when it starts, and a collector that does not publish
+  // itself (tolvactl sync) then still puts what it stores in the outbox, as
+  // one of its publisher's, so that every record stored is published.
+  virtual void SetPublishing(bool on) = 0;
+  virtual bool Publishing() = 0;
   // The publisher's oldest messages, in the outbox's order, at most limit.
   virtual std::vector<OutboxMessage> OutboxHead(size_t limit) = 0;
   // The messages the broker acknowledged, out of the outbox.

@@ -127,7 +127,12 @@ int main(int argc, char** argv) {
   std::vector<std::unique_ptr<tolvasim::Terminal>> terminals;
   StateFiles state_files;
   try {
+    std::shared_ptr<tolvasim::CaptureFile> capture;
+    if (!command_line.pcap_file.empty()) {
+      capture = tolvasim::CaptureFile::Create(command_line.pcap_file);
+    }
     for (tolvasim::TerminalOptions& options : command_line.terminals) {
+      options.capture = capture;
       state_files.push_back(options.state_file);
       terminals.push_back(tolvasim::Terminal::Start(std::move(options)));
     }

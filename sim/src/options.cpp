@@ -266,6 +266,9 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
                  "once stopped, write the exit status to FILE");
   app.add_option("--glyph-pictures", result.glyph_pictures,
                  "write a PNG of each glyph name stored or read into FOLDER");
+  app.add_option("--pcap", result.pcap_file,
+                 "write what every terminal sends and receives to the capture file FILE, "
+                 "each connection a TCP stream of its own");
   std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());
   try {
     app.parse(reversed);
@@ -290,7 +293,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     const bool program_flag = name == "--terminal" || name == "--ready-file" ||
                               name == "--lifetime" || name == "--save-request" ||
                               name == "--load-request" || name == "--stopped-file" ||
-                              name == "--glyph-pictures";
+                              name == "--glyph-pictures" || name == "--pcap";
     if (!program_flag && option->count() > 0) top_given = true;
   }
   if (terminal_texts.empty() || top_given) result.terminals.push_back(Resolve(top));

@@ -18,6 +18,11 @@ std::unique_ptr<Terminal> Terminal::Start(TerminalOptions options) {
   listen.wrong_proof_delay_ms = chosen.wrong_proof_delay_ms;
   listen.relay_secret = chosen.relay_secret;
   listen.log = [](const std::string& line) { std::cerr << "tolva-sim: " << line << '\n'; };
+  if (chosen.capture) {
+    listen.tap = [capture = chosen.capture](const tvlink::TapConnection& connection) {
+      return capture->Stream(connection);
+    };
+  }
   SharedState* state = terminal->state_.get();
   const SessionFaults session_faults = chosen.session_faults;
   std::shared_ptr<const HandlerRegistry> handlers = chosen.handlers;

@@ -140,6 +140,30 @@ TEST_P(CollectTest, ReadMarksStayWhenTheRecordsWereNotStored) {
   EXPECT_EQ(terminal->State()["general_log"].value("read_position", 0), 0);
 }
 
+TEST_P(CollectTest, AnotherMachineNumberIsNoClearedLog) {
+  // Terminals that put the host's machine number into the records they
+  // hand out: connected under another number, the record at the cursor
+  // reads otherwise in that field alone, and is still the same record.
+  for (const int32_t family : {3, 5, 8}) {
+    SCOPED_TRACE("family " + std::to_string(family));
+    const uint32_t version = family == 3 ? 0x312 : family == 8 ? 1 : 0;
+    auto terminal =
+        StartTerminal(Family(family, version), {{"general_log", {{"records", Punches(1, 4)}}}});
+    Terminals fleet = Fleet({terminal.get()});
+    const std::string name = "m" + std::to_string(family);
+    fleet[0].first = name;
+    ASSERT_EQ(Pass(fleet).at(0).stored, 4);
+    json state = terminal->State();
+    for (const json& punch : Punches(5, 2)) state["general_log"]["records"].push_back(punch);
+    terminal->SetState(state);
+    fleet[0].second.machine = 7;
+    const auto outcomes = Pass(fleet);
+    ASSERT_TRUE(outcomes.at(0).collected) << outcomes.at(0).cause;
+    EXPECT_EQ(outcomes.at(0).stored, 2);
+    EXPECT_EQ(store_->Cursor(name, LogKind::General).epoch, 1);
+  }
+}
+
 TEST_P(CollectTest, AClearedLogStartsANewEpoch) {
   auto terminal = StartTerminal(Family(3, 0x312), {{"general_log", {{"records", Punches(1, 6)}}}});
   const Terminals fleet = Fleet({terminal.get()});

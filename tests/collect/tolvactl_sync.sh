@@ -28,7 +28,34 @@ printf '[front]\ntcp = "127.0.0.1:%s"\ngroups = ["doors", "hall"]\n[gone]\ntcp =
   >config/tolva/terminals.toml
 db=sqlite:$work/punches.sqlite
 
+# A database whose records tolvad publishes: what sync stores goes to the
+# outbox as well.
 expect 0 "" "^front: stored 4 records$" "" -- sync -t front --db "$db" --logs both
+python3 - "$work/punches.sqlite" <<'PY' || failures=$((failures + 1))
+import sqlite3, sys
+db = sqlite3.connect(sys.argv[1])
+outbox = db.execute("SELECT count(*) FROM outbox").fetchone()[0]
+if outbox != 0:
+    sys.exit(f"FAIL: {outbox} messages in the outbox of a database nobody publishes")
+db.execute("INSERT INTO settings VALUES ('publish_outbox', 'on')")
+db.commit()
+PY
+cp "$work/punches.sqlite" "$work/published.sqlite"
+python3 - "$work/published.sqlite" <<'PY' || failures=$((failures + 1))
+import sqlite3, sys
+db = sqlite3.connect(sys.argv[1])
+for table in ("general_records", "super_records", "terminals", "collection_runs"):
+    db.execute("DELETE FROM " + table)
+db.commit()
+PY
+expect 0 "" "^front: stored 4 records$" "" -- sync -t front --db "sqlite:$work/published.sqlite" --logs both
+python3 - "$work/published.sqlite" <<'PY' || failures=$((failures + 1))
+import json, sqlite3, sys
+db = sqlite3.connect(sys.argv[1])
+topics = [row[0] for row in db.execute("SELECT topic FROM outbox ORDER BY id")]
+if topics != ["tolva/front/record"] * 4:
+    sys.exit(f"FAIL: the outbox holds {topics}, not the 4 records stored")
+PY
 expect 0 "" '"stored": 0' "" -- sync -t front --db "$db" --logs both --json
 expect 0 "" "^front,1,3,[-0-9]+,7,[-0-9]+,[-0-9]+,2024-03-02 08:05:00$" "" -- records --db "$db" --csv
 expect 0 "" '"count": 2' "" -- records --db "$db" --user 7 --json

@@ -70,7 +70,7 @@ expect 2 "name one with -t NAME, a group with --group G, or --all-terminals" "" 
   -- users sync --db "$db"
 expect 2 "users pull reads a terminal of the file of terminals" "" "" -- users pull --db "$db"
 # The terminal's own credential list, unchanged by the subcommands beside it.
-expect 0 "" "^1,1,10,4,1$" "" -- users -t source --csv
+expect 0 "" "^1,1,10,4,1$" "" -- users -t source --csv --no-names
 
 check="$("$tolvad" --check-config tolvad.toml)"
 grep -q "^users kept in step: 2 terminals$" <<<"$check" || fail "check-config: $check"

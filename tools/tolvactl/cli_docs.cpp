@@ -5,59 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "command_tree.h"
+
 namespace tolvactl {
 namespace {
-
-// The subcommands a user sees (an empty group hides one).
-std::vector<const CLI::App*> Shown(const CLI::App& app) {
-  return app.get_subcommands([](const CLI::App* sub) { return !sub->get_group().empty(); });
-}
-
-std::vector<const CLI::Option*> Flags(const CLI::App& app) {
-  return app.get_options([](const CLI::Option* option) {
-    return option->nonpositional() && !option->get_group().empty();
-  });
-}
-
-std::vector<const CLI::Option*> Positionals(const CLI::App& app) {
-  return app.get_options([](const CLI::Option* option) { return option->get_positional(); });
-}
-
-std::vector<std::string> Names(const CLI::Option& option) {
-  std::vector<std::string> names;
-  for (const std::string& s : option.get_snames()) names.push_back("-" + s);
-  for (const std::string& l : option.get_lnames()) names.push_back("--" + l);
-  return names;
-}
-
-bool TakesValue(const CLI::Option& option) { return option.get_type_size_max() > 0; }
-
-// "general super" from a type name such as "TEXT:{general,super}".
-std::string Choices(const CLI::Option& option) {
-  const std::string type = option.get_type_name();
-  const size_t open = type.find('{'), close = type.rfind('}');
-  if (open == std::string::npos || close == std::string::npos || close < open) return {};
-  std::string words = type.substr(open + 1, close - open - 1);
-  for (char& c : words) {
-    if (c == ',') c = ' ';
-  }
-  return words;
-}
-
-// Every subcommand path below app, depth first: "", "logs", "bells set".
-void Walk(const CLI::App& app, const std::string& path,
-          const std::function<void(const CLI::App&, const std::string&)>& visit) {
-  visit(app, path);
-  for (const CLI::App* sub : Shown(app)) {
-    Walk(*sub, path.empty() ? sub->get_name() : path + " " + sub->get_name(), visit);
-  }
-}
-
-std::string Join(const std::vector<std::string>& words) {
-  std::string joined;
-  for (const std::string& word : words) joined += (joined.empty() ? "" : " ") + word;
-  return joined;
-}
 
 // Text for troff: backslashes doubled, hyphens as minus signs, and a line
 // that would start with a control character guarded.
@@ -86,13 +37,6 @@ std::string ValueWords(const CLI::Option& option) {
   return words;
 }
 
-bool IsHelp(const CLI::Option& option) {
-  for (const std::string& name : option.get_lnames()) {
-    if (name == "help") return true;
-  }
-  return false;
-}
-
 void WriteOptions(std::ostream& out, const CLI::App& app, bool with_help) {
   for (const CLI::Option* option : Flags(app)) {
     if (!with_help && IsHelp(*option)) continue;
@@ -106,78 +50,35 @@ void WriteOptions(std::ostream& out, const CLI::App& app, bool with_help) {
   }
 }
 
-}  // namespace
+// Common tasks, each a comment and its commands.
+void WriteExamples(std::ostream& out) {
+  static constexpr const char* kExamples[][2] = {
+      {"Read the general log of a terminal named in the file of terminals, as CSV:",
+       "tolvactl -t front-door logs general --csv --out punches.csv"},
+      {"Read only the records not read before; the terminal then counts them as read:",
+       "tolvactl -t front-door logs general --new"},
+      {"Back up a terminal and restore the backup to another, seeing first what it would "
+       "write:",
+       "tolvactl -t office backup office.json\n"
+       "tolvactl -t branch restore office.json --dry-run\n"
+       "tolvactl -t branch restore office.json"},
+      {"Set the clock to a local time, or to this computer's:",
+       "tolvactl -t front-door time set 2026-01-01T10:00:00\n"
+       "tolvactl -t front-door time sync"},
+      {"Collect the logs of every terminal of a group into the database, for cron:",
+       "tolvactl sync --group head-office\n"
+       "tolvactl sync --all-terminals"},
+      {"Copy a user's card to another user through a pipe:",
+       "tolvactl -t office enroll get --user 7 --slot 11 |\n"
+       "  tolvactl -t office enroll set --from - --user 8"},
+  };
+  out << ".SH EXAMPLES\n";
+  for (const auto& [words, commands] : kExamples) {
+    out << ".PP\n" << Roff(words) << "\n.PP\n.RS\n.nf\n" << Roff(commands) << "\n.fi\n.RE\n";
+  }
+}
 
-void WriteBashCompletion(std::ostream& out, const CLI::App& root) {
-  std::vector<std::string> valued;  // every flag that takes a value
-  out << "# bash completion for tolvactl, made by `tolvactl completion bash` from its\n"
-         "# command definitions.\n"
-         "declare -A _tolvactl_subcommands _tolvactl_flags _tolvactl_choices\n";
-  const std::string global_flags = [&] {
-    std::vector<std::string> names;
-    for (const CLI::Option* option : Flags(root)) {
-      for (const std::string& name : Names(*option)) names.push_back(name);
-    }
-    return Join(names);
-  }();
-  Walk(root, "", [&](const CLI::App& app, const std::string& path) {
-    // Keys start with the program's name: bash takes no empty key.
-    const std::string key = path.empty() ? "tolvactl" : "tolvactl " + path;
-    std::vector<std::string> subs;
-    for (const CLI::App* sub : Shown(app)) subs.push_back(sub->get_name());
-    std::vector<std::string> flags;
-    for (const CLI::Option* option : Flags(app)) {
-      // A subcommand's own help flag is the root's too.
-      if (!path.empty() && IsHelp(*option)) continue;
-      for (const std::string& name : Names(*option)) {
-        flags.push_back(name);
-        if (TakesValue(*option)) {
-          valued.push_back(name);
-          if (const std::string choices = Choices(*option); !choices.empty()) {
-            out << "_tolvactl_choices[\"" << key << ':' << name << "\"]=\"" << choices << "\"\n";
-          }
-        }
-      }
-    }
-    std::string words = Join(subs);
-    for (const CLI::Option* positional : Positionals(app)) {
-      if (const std::string choices = Choices(*positional); !choices.empty()) {
-        words += (words.empty() ? "" : " ") + choices;
-      }
-    }
-    out << "_tolvactl_subcommands[\"" << key << "\"]=\"" << words << "\"\n";
-    // Target and output flags are taken at every level.
-    std::string all = Join(flags);
-    if (!path.empty()) all += (all.empty() ? "" : " ") + global_flags;
-    out << "_tolvactl_flags[\"" << key << "\"]=\"" << all << "\"\n";
-  });
-  out << "_tolvactl_valued=\" " << Join(valued) << " \"\n"
-      << R"(_tolvactl() {
-  local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD-1]} path=tolvactl word i
-  for ((i = 1; i < COMP_CWORD; i++)); do
-    word=${COMP_WORDS[i]}
-    if [[ $word != -* && -n ${_tolvactl_subcommands["$path $word"]+set} ]]; then
-      path="$path $word"
-    fi
-  done
-  if [[ $prev == -* && $_tolvactl_valued == *" $prev "* ]]; then
-    local choices=${_tolvactl_choices["$path:$prev"]:-${_tolvactl_choices["tolvactl:$prev"]:-}}
-    if [[ -n $choices ]]; then
-      COMPREPLY=($(compgen -W "$choices" -- "$cur"))
-    else
-      COMPREPLY=($(compgen -f -- "$cur"))
-    fi
-    return
-  fi
-  if [[ $cur == -* ]]; then
-    COMPREPLY=($(compgen -W "${_tolvactl_flags[$path]:-}" -- "$cur"))
-  else
-    COMPREPLY=($(compgen -W "${_tolvactl_subcommands[$path]:-}" -- "$cur"))
-  fi
-}
-complete -F _tolvactl tolvactl
-)";
-}
+}  // namespace
 
 void WriteManPage(std::ostream& out, const CLI::App& root, const char* version) {
   out << ".\\\" The manual page of tolvactl, made by `tolvactl man-page` from its command\n"
@@ -213,6 +114,7 @@ void WriteManPage(std::ostream& out, const CLI::App& root, const char* version) 
     }
     WriteOptions(out, app, false);
   });
+  WriteExamples(out);
   out << ".SH EXIT STATUS\n"
          ".TP\n0\nsuccess\n"
          ".TP\n1\nthe terminal or the link failed\n"

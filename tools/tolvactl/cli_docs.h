@@ -1,7 +1,7 @@
-// The bash completion script and the manual page of tolvactl, made from the
-// command definitions themselves (the CLI11 tree main builds), so that both
-// stay true as subcommands and flags change. The build writes them with
-// `tolvactl completion bash` and `tolvactl man-page`.
+// The manual page of tolvactl, made from the command definitions themselves
+// (command_tree.h), so that it stays true as subcommands and flags change.
+// The build writes it with `tolvactl man-page`; the completion scripts come
+// from the same tree (completion_scripts.h).
 #pragma once
 
 #include <CLI/CLI.hpp>
@@ -9,7 +9,6 @@
 
 namespace tolvactl {
 
-void WriteBashCompletion(std::ostream& out, const CLI::App& root);
 void WriteManPage(std::ostream& out, const CLI::App& root, const char* version);
 
 }  // namespace tolvactl

@@ -4,10 +4,13 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "admin_call.h"
 #include "command.h"
+#include "fleet.h"
 #include "generated/commands.h"
+#include "help_with_globals.h"
 #include "last_error.h"
 #include "report.h"
 #include "suggest.h"
@@ -53,10 +56,18 @@ int main(int raw_argc, char** raw_argv) {
   });
   // Target and output flags may come before or after the subcommand.
   app.fallthrough();
+  tolvactl::ShowGlobalFlagsInHelp(app);
   tolvactl::Globals globals;
   tolvactl::AddTargetOptions(app, globals.target);
   app.add_flag("--json", globals.json, "print the result as JSON");
+  tolvactl::FleetOptions fleet;
+  tolvactl::AddFleetOptions(app, fleet);
   tolvactl::AddAllCommands(app, globals);
+  // Before the chosen command runs: a fleet runs it once per terminal instead.
+  app.parse_complete_callback([&] {
+    tolvactl::RunOnFleetWhenNamed(app, globals.target, fleet, globals.json,
+                                  std::vector<std::string>(argv + 1, argv + argc));
+  });
 
   try {
     app.parse(argc, argv);
@@ -72,10 +83,13 @@ int main(int raw_argc, char** raw_argv) {
     if (app.exit(error) == 0) return 0;
     if (json) PrintJsonFailure(error.what(), std::nullopt);
     return 2;
+  } catch (const tolvactl::FleetFinished& finished) {
+    return finished.status;
   } catch (const tolvactl::Failure& failure) {
     // A usage error is the caller's to mend (2); the rest the terminal's or the link's (1).
     const bool usage = dynamic_cast<const tolvactl::UsageError*>(&failure) != nullptr;
-    if (globals.json) PrintJsonFailure(failure.what(), failure.last_error());
+    if (globals.json || JsonAsked(argc, argv))
+      PrintJsonFailure(failure.what(), failure.last_error());
     std::cerr << "tolvactl: " << failure.what() << '\n';
     return usage ? 2 : 1;
   } catch (const nlohmann::json::exception& error) {

@@ -3,7 +3,11 @@
 #include <stdlib.h>
 #include <tolva_common/utf.h>
 
+#include <fstream>
+#include <iterator>
+
 #include "failure.h"
+#include "replacing_file.h"
 #include "utf8_console.h"
 
 namespace tolvactl {
@@ -38,11 +42,11 @@ PictureFolder::~PictureFolder() {
 
 bool PictureFolder::CopyPicture(const std::string& stem, const std::string& file) const {
   const std::filesystem::path picture = path_ / (stem + ".png");
-  if (!std::filesystem::exists(picture)) return false;
-  std::error_code error;
-  std::filesystem::copy_file(picture, Utf8Path(file),
-                             std::filesystem::copy_options::overwrite_existing, error);
-  if (error) throw Failure("cannot write " + file + ": " + error.message());
+  std::ifstream in(picture, std::ios::binary);
+  if (!in) return false;
+  const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  if (!in.eof() && in.fail()) throw Failure("cannot read the terminal's picture");
+  WriteWholeFile(file, bytes);
   return true;
 }
 

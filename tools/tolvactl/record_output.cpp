@@ -2,25 +2,38 @@
 
 #include <iostream>
 
-#include "failure.h"
-
 namespace tolvactl {
 
-Output::Output(const std::string& path) : path_(path == "-" ? std::string() : path) {
-  if (path_.empty()) return;
-  file_.open(path_, std::ios::trunc);
-  if (!file_) throw Failure("cannot write " + path_);
+namespace {
+
+// A cell as CSV readers take it: text with a comma, a quote or a line end
+// (a name) in quotes, its quotes doubled.
+std::string CsvCell(const std::string& cell) {
+  if (cell.find_first_of(",\"\r\n") == std::string::npos) return cell;
+  std::string quoted = "\"";
+  for (const char c : cell) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+  return quoted + '"';
 }
 
-std::ostream& Output::Stream() { return path_.empty() ? std::cout : file_; }
+}  // namespace
+
+Format ChosenFormat(bool csv, bool json) {
+  if (csv && json) throw UsageError("--csv and --json ask for two formats: give one of them");
+  return json ? Format::kJson : csv ? Format::kCsv : Format::kTable;
+}
+
+Output::Output(const std::string& path) : path_(path == "-" ? std::string() : path) {
+  if (!path_.empty()) file_ = std::make_unique<ReplacingFile>(path_);
+}
+
+std::ostream& Output::Stream() { return file_ ? file_->Stream() : std::cout; }
 
 void Output::Close() {
-  if (path_.empty()) {
+  if (file_) {
+    file_->Commit();
+  } else {
     std::cout.flush();
-    return;
   }
-  file_.close();
-  if (!file_) throw Failure("cannot write " + path_);
 }
 
 RecordWriter::RecordWriter(std::ostream& out, Format format, std::vector<std::string> names,
@@ -52,7 +65,7 @@ void RecordWriter::Add(std::vector<std::string> row, const std::vector<CodeName>
       columns_.rows.push_back(std::move(row));
       break;
     case Format::kCsv:
-      for (size_t i = 0; i < row.size(); ++i) out_ << (i ? "," : "") << row[i];
+      for (size_t i = 0; i < row.size(); ++i) out_ << (i ? "," : "") << CsvCell(row[i]);
       out_ << '\n';
       break;
     case Format::kJson: {

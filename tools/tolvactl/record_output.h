@@ -4,33 +4,41 @@
 // format: a header-only table or CSV, a JSON document with an empty list.
 #pragma once
 
-#include <fstream>
 #include <iosfwd>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "replacing_file.h"
 #include "table.h"
 
 namespace tolvactl {
 
 enum class Format { kTable, kCsv, kJson };
 
+// The format --csv and --json ask for (a table when neither does); both
+// together are a UsageError, found before anything is sent.
+Format ChosenFormat(bool csv, bool json);
+
 // Where --out sends the records: a file, or standard output when it is empty
-// or "-".
+// or "-". A file is written whole or not at all (ReplacingFile): open it
+// before reading, so that a file that cannot be made stops the command
+// before the terminal is asked for anything.
 class Output {
  public:
+  // Throws Failure when the file cannot be made.
   explicit Output(const std::string& path);
   std::ostream& Stream();
-  bool ToFile() const { return !path_.empty(); }
+  bool ToFile() const { return file_ != nullptr; }
   const std::string& Path() const { return path_; }
-  // Throws Failure when the file could not be written.
+  // Puts the file in place; throws Failure when it could not be written.
   void Close();
 
  private:
   std::string path_;
-  std::ofstream file_;
+  std::unique_ptr<ReplacingFile> file_;
 };
 
 class RecordWriter {

@@ -16,11 +16,13 @@
 #include "connect_probe.h"
 #include "environment.h"
 #include "failure.h"
+#include "host_address.h"
 #include "last_error.h"
 #include "link_watch.h"
 #include "named_terminal.h"
 #include "serial_failure.h"
 #include "temp_file.h"
+#include "whole_number.h"
 
 namespace tolvactl {
 namespace {
@@ -42,25 +44,6 @@ class Bstr {
  private:
   BSTR value_ = nullptr;
 };
-
-// A dotted IPv4 address, four numbers 0..255: the library connects to
-// nothing else.
-bool IsIpv4(const std::string& text) {
-  int groups = 0;
-  size_t at = 0;
-  while (groups < 4) {
-    size_t digits = 0;
-    int value = 0;
-    while (at < text.size() && text[at] >= '0' && text[at] <= '9' && digits < 4) {
-      value = value * 10 + (text[at++] - '0');
-      ++digits;
-    }
-    if (digits == 0 || digits > 3 || value > 255) return false;
-    ++groups;
-    if (groups < 4 && (at >= text.size() || text[at++] != '.')) return false;
-  }
-  return at == text.size();
-}
 
 struct HostPort {
   std::string host;
@@ -85,9 +68,7 @@ std::variant<HostPort, std::string> ParseHostPort(const std::string& text, bool 
       return "'" + text + "' has no port 1..65535 after the colon";
     }
   }
-  if (!IsIpv4(parsed.host)) {
-    return "'" + parsed.host + "' is not an IPv4 address such as 192.168.1.201";
-  }
+  if (std::string problem = HostProblem(parsed.host); !problem.empty()) return problem;
   return parsed;
 }
 
@@ -126,8 +107,9 @@ int32_t LastError(int32_t machine) {
   return code;
 }
 
-std::unique_ptr<Connection> ConnectTcp(const std::string& host, uint16_t port, uint32_t key,
+std::unique_ptr<Connection> ConnectTcp(const std::string& name, uint16_t port, uint32_t key,
                                        int32_t machine, nlohmann::ordered_json link) {
+  const std::string host = ResolveIpv4(name);
   Bstr address(host);
   int32_t result = 0;
   LinkStage stage = LinkStage::kUnwatched;
@@ -143,6 +125,7 @@ std::unique_ptr<Connection> ConnectTcp(const std::string& host, uint16_t port, u
     throw Failure(TcpFailureWords(host, port, stage));
   }
   nlohmann::ordered_json described{{"kind", "tcp"}, {"address", host}, {"port", port}};
+  if (name != host) described["host"] = name;
   described.update(link);
   auto connection = std::make_unique<Connection>(machine, result, std::move(described));
   // A TCP connect stays open when identification fails; its last error says why.
@@ -217,7 +200,8 @@ std::unique_ptr<Connection> ConnectSerial(const NamedTerminal& terminal, uint32_
 
 std::unique_ptr<Connection> ConnectRelay(const std::string& relay, const std::string& device_id,
                                          uint32_t key, nlohmann::ordered_json named) {
-  const auto [host, port] = SplitHostPort(relay, true, "--relay");
+  const auto [name, port] = SplitHostPort(relay, true, "--relay");
+  const std::string host = ResolveIpv4(name);
   const std::string digits = DeviceIdDigits(device_id);
   if (digits.empty()) throw UsageError("--relay needs --device-id HEX, e.g. 0x1a2b");
   Bstr device(digits);
@@ -234,6 +218,7 @@ std::unique_ptr<Connection> ConnectRelay(const std::string& relay, const std::st
                               {"port", port},
                               {"device_id", device_id},
                               {"report", info}};
+  if (name != host) link["host"] = name;
   link.update(named);
   auto connection = std::make_unique<Connection>(machine, machine, std::move(link));
   if (const int32_t code = LastError(machine); code != 0) {
@@ -325,13 +310,13 @@ void AddTargetOptions(CLI::App& app, TargetOptions& options) {
   auto* tcp = app.add_option("--tcp", options.tcp, "terminal at HOST[:PORT] (port 5005 if none)")
                   ->check(AddressCheck(false));
   auto* serial = app.add_option("--serial", options.serial,
-                                "terminal on serial port N (0: the transport's default link)")
-                     ->check(CLI::Range(0, INT32_MAX));
+                                "terminal on serial port N (0: the transport's default link)");
+  WholeNumber(serial, 0, INT32_MAX);
   auto* serial_path = app.add_option("--serial-path", options.serial_path,
                                      "terminal on the serial device at PATH (as port 1 unless "
                                      "--serial names another)");
-  app.add_option("--baud", options.baud, "serial line rate (default 115200)")
-      ->check(CLI::Range(uint32_t{50}, uint32_t{4000000}));
+  WholeNumber(app.add_option("--baud", options.baud, "serial line rate (default 115200)"), 50,
+              4000000);
   auto* relay = app.add_option("--relay", options.relay, "terminal behind the relay at HOST:PORT")
                     ->check(AddressCheck(true));
   app.add_option("--device-id", options.device_id,
@@ -355,10 +340,19 @@ void AddTargetOptions(CLI::App& app, TargetOptions& options) {
   serial->excludes(relay)->excludes(terminal)->excludes(sim);
   relay->excludes(terminal)->excludes(sim);
   terminal->excludes(sim);
-  app.add_option("--key", options.key,
-                 "communication key, 0 for none (default: $TOLVA_KEY, else the named terminal's)");
-  app.add_option("--machine", options.machine, "machine number to connect under (default 1)")
-      ->check(CLI::Range(1, INT32_MAX));
+  auto* all_terminals = app.add_flag(
+      "--all-terminals", options.all_terminals,
+      "run the command on every terminal of " + TerminalsFile().string() + " (see --jobs)");
+  all_terminals->excludes(tcp)->excludes(serial)->excludes(serial_path)->excludes(relay);
+  all_terminals->excludes(terminal)->excludes(sim);
+  app.add_option("--fleet-member", options.fleet_member)->group("");
+  WholeNumber(app.add_option(
+                  "--key", options.key,
+                  "communication key, 0 for none (default: $TOLVA_KEY, else the named terminal's)"),
+              0, UINT32_MAX);
+  WholeNumber(
+      app.add_option("--machine", options.machine, "machine number to connect under (default 1)"),
+      1, INT32_MAX);
   app.add_option("--line", options.line,
                  "the terminal's device line, Palumo (default) or Quirten: family 1 and the "
                  "line-1 terminals of families 4, 5 and 6 need Quirten");
@@ -409,7 +403,7 @@ Resolved Resolve(const TargetOptions& options) {
     }
     return resolved;
   }
-  resolved.name = options.terminal;
+  resolved.name = options.fleet_member.empty() ? options.terminal : options.fleet_member;
   if (resolved.name.empty() && !resolved.simulator_asked) {
     resolved.name = Environment("TOLVA_TERMINAL");
   }
@@ -498,6 +492,7 @@ std::string Connection::Words() const {
   } else {
     words += " at " + link_.value("address", "") + ":" + link_["port"].dump();
   }
+  if (link_.contains("host")) words += " (" + link_.value("host", "") + ")";
   if (link_.value("simulated", false)) words += " (simulated)";
   return words;
 }

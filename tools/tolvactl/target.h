@@ -1,6 +1,7 @@
 // Which terminal tolvactl talks to, and the connection to it. A terminal is
 // named by a link flag (--tcp, --serial, --relay), by name from the file of
-// terminals (-t NAME, or TOLVA_TERMINAL), or as a simulated one (--sim).
+// terminals (-t NAME, or TOLVA_TERMINAL), or as a simulated one (--sim);
+// -t GROUP and --all-terminals name a fleet (fleet.h).
 // With none of these, a simulated terminal is started on a free loopback
 // port and announced on standard error; commands that change a terminal
 // refuse it unless --sim says so. The simulator is tolva-sim (tolva-sim.exe
@@ -26,7 +27,8 @@ struct TargetOptions {
   std::string device_id;             // hexadecimal, with --relay
   std::optional<uint32_t> key;       // --key; else TOLVA_KEY, else the named terminal's
   std::optional<int32_t> machine;    // machine number for TCP and serial links (default 1)
-  std::string terminal;              // -t NAME; else TOLVA_TERMINAL
+  std::string terminal;              // -t NAME (or GROUP); else TOLVA_TERMINAL
+  bool all_terminals = false;        // --all-terminals: every terminal of the file
   bool sim = false;                  // --sim: a simulated terminal, on purpose
   std::string simulator;             // tolva-sim to start; default: beside tolvactl
   std::string sim_args;              // extra tolva-sim flags, split at spaces
@@ -34,6 +36,9 @@ struct TargetOptions {
   // Where the started tolva-sim writes pictures of the glyph names it holds;
   // empty: it writes none. Only a simulated terminal can: a named one refuses.
   std::string glyph_pictures;
+  // The one terminal of a fleet a child tolvactl runs for (fleet_runner.h);
+  // it wins over -t GROUP and --all-terminals, which the child still sees.
+  std::string fleet_member;
 
   // True when a link flag names a terminal (not a name, not the simulator).
   bool NamesLink() const { return tcp || serial || !serial_path.empty() || relay; }

@@ -55,6 +55,7 @@ void ReleaseLeases(tolva_collect::Store& store, const tolva_collect::Terminals& 
 std::unique_ptr<tolva_collect::Store> OpenStore(const tolva_collect::ServiceConfig& config) {
   auto store = tolva_collect::OpenStore(config.database);
   store->UseLeases(config.collector, config.lease);
+  store->SetPublishing(config.mqtt.Publishing());
   if (config.mqtt.Publishing()) store->UseOutbox(config.collector);
   return store;
 }

@@ -30,6 +30,9 @@ struct CommandLine {
   // Write a PNG picture of every glyph name a terminal stores or is asked
   // for into this folder (docs/simulator.md).
   std::string glyph_pictures;
+  // Write what every terminal sends and receives to this capture file
+  // (tolvasim/capture_file.h).
+  std::string pcap_file;
   bool show_help = false;
   std::string help;
 };

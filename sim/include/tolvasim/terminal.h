@@ -2,6 +2,7 @@
 // per case, reach it at Where()/Port() and stop it by destroying it.
 #pragma once
 
+#include <tolvasim/capture_file.h>
 #include <tolvasim/event_push.h>
 #include <tolvasim/session.h>
 #include <tolvasim/state.h>
@@ -41,6 +42,8 @@ struct TerminalOptions {
   std::optional<std::filesystem::path> save_to;
   // Events pushed to a host as they happen; none by default.
   PushOptions push;
+  // Where every connection's bytes are written as they pass; none when null.
+  std::shared_ptr<CaptureFile> capture;
 };
 
 class Terminal {

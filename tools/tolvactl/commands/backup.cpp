@@ -5,8 +5,6 @@
 #include <tolva_common/base64.h>
 
 #include <ctime>
-#include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <map>
 #include <optional>
@@ -19,6 +17,7 @@
 #include "last_error.h"
 #include "long_setting.h"
 #include "progress.h"
+#include "replacing_file.h"
 
 namespace {
 
@@ -29,22 +28,26 @@ constexpr int32_t kSettingKinds = 24;
 constexpr int32_t kLongSettingKinds = 7;
 constexpr int32_t kLargestDepartmentIndex = 29;
 
-std::string Reason(int32_t machine) {
-  int32_t code = 5;
-  _GetLastError(machine, &code);
-  return tolvactl::LastErrorWords(code);
-}
-
 // What could not be read, with the library's reason: the backup goes on
-// without it and says so.
+// without a part the terminal refuses, and ends at a lost link, whose gaps
+// would be no answer of the terminal's (the file is then not written).
 class Gaps {
  public:
-  void Add(const std::string& what, const std::string& reason) {
-    list_.push_back({{"what", what}, {"reason", reason}});
+  explicit Gaps(int32_t machine) : machine_(machine) {}
+  // `what` was not read; the machine's last error says why.
+  void Add(const std::string& what) {
+    const int32_t code = tolvactl::LastErrorOf(machine_);
+    if (tolvactl::IsLinkLost(code)) {
+      throw tolvactl::Failure("the link to the terminal was lost reading " + what + ": " +
+                                  tolvactl::LastErrorWords(code) + "; the backup was not written",
+                              code);
+    }
+    list_.push_back({{"what", what}, {"reason", tolvactl::LastErrorWords(code)}});
   }
   const ordered_json& List() const { return list_; }
 
  private:
+  int32_t machine_;
   ordered_json list_ = ordered_json::array();
 };
 
@@ -83,8 +86,7 @@ std::optional<ordered_json> ReadCredential(int32_t machine, int64_t enroll, cons
   int32_t value = 0;
   if (_GetEnrollData1(machine, static_cast<int32_t>(enroll), slot, &privilege,
                       size != 0 ? data.data() : nullptr, &value) == 0) {
-    gaps.Add("user " + std::to_string(enroll) + " credential " + std::to_string(slot),
-             Reason(machine));
+    gaps.Add("user " + std::to_string(enroll) + " credential " + std::to_string(slot));
     return std::nullopt;
   }
   if (size != 0) {
@@ -101,9 +103,7 @@ struct Counts {
 
 ordered_json ReadUsers(int32_t machine, Gaps& gaps, Counts& counts) {
   const auto listed = ReadUserList(machine);
-  size_t total = 0;
-  for (const auto& [enroll, credentials] : listed) total += credentials.size();
-  tolvactl::CountProgress progress("credentials", total);
+  tolvactl::CountProgress progress("users", listed.size());
   ordered_json users = ordered_json::array();
   for (const auto& [enroll, credentials] : listed) {
     ordered_json list = ordered_json::array();
@@ -111,7 +111,6 @@ ordered_json ReadUsers(int32_t machine, Gaps& gaps, Counts& counts) {
     // The list's privilege, until a credential read gives the terminal's own.
     int32_t privilege = credentials.empty() ? 0 : credentials.front().privilege;
     for (const Listed& entry : credentials) {
-      progress.Step();
       any_enabled = any_enabled || entry.status.enabled;
       auto credential = ReadCredential(machine, enroll, entry, privilege, gaps);
       if (!credential) continue;
@@ -126,11 +125,12 @@ ordered_json ReadUsers(int32_t machine, Gaps& gaps, Counts& counts) {
       user["name"] = tolvactl::TakeText(name);
       if (!user["name"].get<std::string>().empty()) ++counts.names;
     } else {
-      gaps.Add("user " + std::to_string(enroll) + " name", Reason(machine));
+      gaps.Add("user " + std::to_string(enroll) + " name");
     }
     user["credentials"] = std::move(list);
     users.push_back(std::move(user));
     ++counts.users;
+    progress.Step();
   }
   return users;
 }
@@ -141,11 +141,9 @@ ordered_json ReadDepartments(int32_t machine, Gaps& gaps, Counts& counts) {
     for (int32_t index = kind; index <= kLargestDepartmentIndex; ++index) {
       BSTR name = nullptr;
       if (_GetDepartName(machine, index, kind, &name) == 0) {
-        int32_t code = 5;
-        _GetLastError(machine, &code);
-        if (code == 4) break;  // beyond the family's range of this kind
-        gaps.Add("department " + std::to_string(kind) + "/" + std::to_string(index),
-                 Reason(machine));
+        // Beyond the family's range of this kind.
+        if (tolvactl::LastErrorOf(machine) == TOLVA_INVALID_REQUEST) break;
+        gaps.Add("department " + std::to_string(kind) + "/" + std::to_string(index));
         continue;
       }
       const std::string text = tolvactl::TakeText(name);
@@ -165,7 +163,7 @@ ordered_json ReadSettings(int32_t machine, Gaps& gaps) {
       settings.push_back(value);
     } else {
       settings.push_back(nullptr);
-      gaps.Add("setting " + std::to_string(kind), Reason(machine));
+      gaps.Add("setting " + std::to_string(kind));
     }
   }
   return settings;
@@ -180,7 +178,7 @@ ordered_json ReadLongSettings(int32_t machine, Gaps& gaps) {
       setting.erase("kind");
       settings[std::to_string(kind)] = std::move(setting);
     } catch (const tolvactl::Failure&) {
-      gaps.Add("long setting " + std::to_string(kind), Reason(machine));
+      gaps.Add("long setting " + std::to_string(kind));
     }
   }
   return settings;
@@ -190,7 +188,7 @@ std::string OptionalText(int32_t (*read)(int32_t, BSTR*), int32_t machine, const
                          Gaps& gaps) {
   BSTR text = nullptr;
   if (read(machine, &text) != 0) return tolvactl::TakeText(text);
-  gaps.Add(what, Reason(machine));
+  gaps.Add(what);
   return {};
 }
 
@@ -201,24 +199,6 @@ std::string Now() {
   return text;
 }
 
-void WriteDocument(const ordered_json& document, const std::string& file) {
-  if (file == "-") {
-    std::cout << tolvactl::JsonText(document, 2) << '\n';
-    return;
-  }
-  // Written beside the file and renamed, so a failed backup never leaves a
-  // half-written file under the name of a good one.
-  const std::string part = file + ".part";
-  {
-    std::ofstream out(part, std::ios::trunc);
-    out << tolvactl::JsonText(document, 2) << '\n';
-    if (!out.flush()) throw tolvactl::Failure("cannot write " + part);
-  }
-  std::error_code error;
-  std::filesystem::rename(part, file, error);
-  if (error) throw tolvactl::Failure("cannot write " + file + ": " + error.message());
-}
-
 }  // namespace
 
 TOLVACTL_COMMAND(backup) {
@@ -227,11 +207,15 @@ TOLVACTL_COMMAND(backup) {
   static std::string file;
   command->add_option("file", file, "the backup file ('-': standard output)")->required();
   command->callback([&globals] {
+    // Opened first, so that a file that cannot be made stops the backup
+    // before it starts; written in full or not at all.
+    std::optional<tolvactl::ReplacingFile> written;
+    if (file != "-") written.emplace(file);
     const auto connection =
         tolvactl::Connection::Open(globals.target, tolvactl::Effect::kReadsOnly);
     const int32_t machine = connection->Machine();
     const backup::Family family = backup::IdentifyFamily(machine);
-    Gaps gaps;
+    Gaps gaps(machine);
     Counts counts;
 
     ordered_json document{{"format", backup::kFormat}, {"format_version", backup::kFormatVersion}};
@@ -246,19 +230,20 @@ TOLVACTL_COMMAND(backup) {
     try {
       document["bells"] = tolvactl::BellTableJson(tolvactl::ReadBellTable(machine));
     } catch (const tolvactl::Failure&) {
-      gaps.Add("bells", Reason(machine));
+      gaps.Add("bells");
     }
     document["long_settings"] = ReadLongSettings(machine, gaps);
     BSTR company = nullptr;
     if (_GetCompanyName1(machine, &company) != 0) {
       document["company"] = tolvactl::TakeText(company);
     } else {
-      gaps.Add("company name", Reason(machine));
+      gaps.Add("company name");
     }
     document["departments"] = ReadDepartments(machine, gaps, counts);
     document["users"] = ReadUsers(machine, gaps, counts);
     document["not_read"] = gaps.List();
-    WriteDocument(document, file);
+    (written ? written->Stream() : std::cout) << tolvactl::JsonText(document, 2) << '\n';
+    if (written) written->Commit();
 
     tolvactl::Report report;
     report.Add("file", file);

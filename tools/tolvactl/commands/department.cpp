@@ -4,6 +4,7 @@
 #include "admin_call.h"
 #include "command.h"
 #include "name_text.h"
+#include "whole_number.h"
 
 TOLVACTL_COMMAND(department) {
   auto* command = app.add_subcommand("department", "read or write a department's name");
@@ -11,8 +12,11 @@ TOLVACTL_COMMAND(department) {
   static int32_t kind = 0, index = 0;
   static std::string text;
   const auto add_address = [](CLI::App* sub) {
-    sub->add_option("--kind", kind, "0 or 1")->required();
-    sub->add_option("--index", index, "the department's index (kind 1 counts from 1)")->required();
+    tolvactl::WholeNumber(sub->add_option("--kind", kind, "0 or 1")->required(), 0, 1);
+    tolvactl::WholeNumber(
+        sub->add_option("--index", index, "the department's index (kind 1 counts from 1)")
+            ->required(),
+        0, INT32_MAX);
   };
 
   auto* get = command->add_subcommand("get", "print a department's name (empty: none)");

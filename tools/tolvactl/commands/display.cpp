@@ -1,13 +1,18 @@
 // tolvactl display: a message rendered in a font through the text glyph
 // export, previewed, and sent to the terminal with the general operation.
 #include <algorithm>
+#include <array>
+#include <fstream>
 #include <iostream>
+#include <optional>
 #include <vector>
 
 #include "admin_call.h"
 #include "command.h"
 #include "name_text.h"
+#include "replacing_file.h"
 #include "tagged_text.h"
+#include "whole_number.h"
 
 namespace {
 
@@ -35,6 +40,18 @@ void Preview(const std::vector<uint8_t>& bitmap, int32_t width, int32_t height, 
   }
 }
 
+// The glyph library reports no failure to write a picture: a whole PNG ends
+// with its IEND chunk, which a write cut short lacks.
+bool HoldsWholePicture(const std::string& path) {
+  static constexpr std::array<char, 8> kEnd{'I', 'E', 'N', 'D', '\xAE', '\x42', '\x60', '\x82'};
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  if (!in || in.tellg() < static_cast<std::streamoff>(kEnd.size())) return false;
+  in.seekg(-static_cast<std::streamoff>(kEnd.size()), std::ios::end);
+  std::array<char, 8> end{};
+  in.read(end.data(), static_cast<std::streamsize>(end.size()));
+  return in && end == kEnd;
+}
+
 }  // namespace
 
 TOLVACTL_COMMAND(display) {
@@ -45,13 +62,15 @@ TOLVACTL_COMMAND(display) {
       app.add_subcommand("display", "render a message in a font and show it on the terminal");
   command->add_option("text", message, "the message")->required();
   command->add_option("--font", face, "typeface (default: Arial, or the face nearest to it)");
-  command->add_option("--height", points, "character height in points (default 13)")
-      ->check(CLI::Range(1, 500));
+  tolvactl::WholeNumber(
+      command->add_option("--height", points, "character height in points (default 13)"), 1, 500);
   command->add_flag("--bold", bold, "bold");
-  command->add_option("--width", width, "the display's width in pixels (default 128)")
-      ->check(CLI::Range(1, 1024));
-  command->add_option("--rows", height, "the display's height in pixels (default 32)")
-      ->check(CLI::Range(1, 1024));
+  tolvactl::WholeNumber(
+      command->add_option("--width", width, "the display's width in pixels (default 128)"), 1,
+      1024);
+  tolvactl::WholeNumber(
+      command->add_option("--rows", height, "the display's height in pixels (default 32)"), 1,
+      1024);
   command->add_option("--png", png, "also write the rendered picture to this PNG file");
   command->callback([&globals] {
     TaggedText font("");
@@ -59,7 +78,13 @@ TOLVACTL_COMMAND(display) {
       _XML_AddString(font.get(), *TextBstr("FaceName").get(), *TextBstr(face).get());
     AddNumber(font, "Height", points);
     if (bold) AddNumber(font, "Weight", 700);
-    if (!png.empty()) _XML_AddString(font.get(), *TextBstr("DebugOut").get(), *TextBstr(png).get());
+    // The picture goes beside its name and takes it once whole.
+    std::optional<tolvactl::ReplacingFile> picture;
+    if (!png.empty()) {
+      picture.emplace(png, tolvactl::ReplacingFile::Mode::kBinary);
+      _XML_AddString(font.get(), *TextBstr("DebugOut").get(),
+                     *TextBstr(picture->WrittenPath()).get());
+    }
 
     const auto connection = tolvactl::Connection::Open(globals.target, tolvactl::Effect::kChanges);
     TaggedText request("");
@@ -79,6 +104,13 @@ TOLVACTL_COMMAND(display) {
                                   static_cast<int32_t>(bitmap.size()));
     });
     if (!globals.json) Preview(bitmap, width, height, used.value_or(width));
+    if (picture) {
+      if (picture->WrittenPath() != png && !HoldsWholePicture(picture->WrittenPath())) {
+        throw Failure("cannot write " + png +
+                      ": the glyph library did not write the whole picture");
+      }
+      picture->Commit();
+    }
 
     const std::optional<int32_t> sent = tolvactl::ReadField(
         [&] { return _GeneralOperationXML(connection->Machine(), request.get()); });

@@ -3,6 +3,7 @@
 
 #include "admin_call.h"
 #include "command.h"
+#include "whole_number.h"
 
 TOLVACTL_COMMAND(door) {
   auto* command = app.add_subcommand("door", "read or set the door state");
@@ -19,7 +20,8 @@ TOLVACTL_COMMAND(door) {
   });
   static int32_t state = 0;
   auto* set = command->add_subcommand("set", "set the door state (the terminal defines them)");
-  set->add_option("state", state, "door state 0..65535")->required()->check(CLI::Range(0, 65535));
+  tolvactl::WholeNumber(set->add_option("state", state, "door state 0..65535")->required(), 0,
+                        65535);
   set->callback([&globals] {
     const auto connection = tolvactl::Connection::Open(globals.target, tolvactl::Effect::kChanges);
     tolvactl::Require(_SetDoorStatus(connection->Machine(), state) != 0, connection->Machine(),

@@ -20,6 +20,7 @@
 #include <utility>
 
 #include "command.h"
+#include "whole_number.h"
 
 namespace {
 
@@ -269,15 +270,19 @@ TOLVACTL_COMMAND(events) {
       "print the events terminals push over --udp or --serial (with --sim, a simulated "
       "terminal's)");
   // Port 0 would listen on a port the system picks and no terminal knows.
-  auto* udp = command->add_option("--udp", options.udp, "listen on this UDP port 1..65535")
-                  ->check(CLI::Range(1, 65535));
+  auto* udp = tolvactl::WholeNumber(
+      command->add_option("--udp", options.udp, "listen on this UDP port 1..65535"), 1, 65535);
   command->add_option("--from", options.from, "with --udp: take events from this address only")
       ->needs(udp);
-  auto* serial = command->add_option("--serial", options.serial, "listen on serial port N");
-  command->add_option("--baud", options.baud, "with --serial: the line rate (default 115200)")
-      ->needs(serial);
+  auto* serial = tolvactl::WholeNumber(
+      command->add_option("--serial", options.serial, "listen on serial port N"), 0, INT32_MAX);
+  tolvactl::WholeNumber(
+      command->add_option("--baud", options.baud, "with --serial: the line rate (default 115200)")
+          ->needs(serial),
+      50, 4000000);
   udp->excludes(serial);
-  command->add_option("--count", options.count, "end after N events");
+  tolvactl::WholeNumber(command->add_option("--count", options.count, "end after N events"), 1,
+                        INT64_MAX);
   command->add_option("--for", options.seconds, "end after this many seconds");
   command->callback([&globals] { Run(options, globals); });
 }

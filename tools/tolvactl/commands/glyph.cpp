@@ -6,6 +6,7 @@
 #include "admin_call.h"
 #include "command.h"
 #include "name_text.h"
+#include "whole_number.h"
 
 TOLVACTL_COMMAND(glyph) {
   auto* command =
@@ -13,9 +14,8 @@ TOLVACTL_COMMAND(glyph) {
   static std::string text, png, version;
   static int32_t family = 0;
   command->add_option("text", text, "the name")->required();
-  command->add_option("--family", family, "terminal family 0..11")
-      ->required()
-      ->check(CLI::Range(0, 11));
+  tolvactl::WholeNumber(
+      command->add_option("--family", family, "terminal family 0..11")->required(), 0, 11);
   command->add_option("--version", version, "the family's version (default 0)");
   command->add_option("--png", png, "the picture file to write")->required();
   command->callback([&globals] {

@@ -153,27 +153,35 @@ TOLVACTL_COMMAND(logs) {
   command->add_option("--out", options.out,
                       "write the records to FILE instead of standard output (-: standard output)");
   command->callback([&globals] {
+    const tolvactl::Format format = tolvactl::ChosenFormat(options.csv, globals.json);
     const Log log = options.log == "general" ? Log::General : Log::Super;
     Selection selection = Selection::All;
     if (options.new_only) selection = Selection::New;
     if (!options.from.empty()) selection = Selection::From;
 
+    // The file first: one that cannot be made stops the command before a
+    // read (which, with --new, marks the records on the terminal).
+    tolvactl::Output output(options.out);
     const auto connection =
         tolvactl::Connection::Open(globals.target, tolvactl::Effect::kReadsOnly);
     const int32_t machine = connection->Machine();
     std::string reason;
     const bool any = Read(log, selection, options.from, machine, &reason);
 
-    tolvactl::Output output(options.out);
-    const tolvactl::Format format = globals.json  ? tolvactl::Format::kJson
-                                    : options.csv ? tolvactl::Format::kCsv
-                                                  : tolvactl::Format::kTable;
     tolvactl::RecordWriter writer(output.Stream(), format,
                                   log == Log::General ? kGeneralColumns : kSuperColumns, true,
                                   "records", {{"log", options.log}});
     if (any) Drain(log, machine, writer);
     writer.Finish();
-    output.Close();
+    try {
+      output.Close();
+    } catch (const tolvactl::Failure& failure) {
+      if (selection != Selection::New || writer.Count() == 0) throw;
+      throw tolvactl::Failure(std::string(failure.what()) + "; the " +
+                              std::to_string(writer.Count()) +
+                              " records are marked as read on the terminal but were not "
+                              "written: --all still reads them");
+    }
     if (!any) std::cerr << "tolvactl: no records: " << reason << '\n';
     if (output.ToFile()) {
       std::cerr << "tolvactl: " << writer.Count() << " records written to " << output.Path()

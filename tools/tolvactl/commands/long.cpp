@@ -5,8 +5,7 @@
 #include "admin_call.h"
 #include "command.h"
 #include "long_setting.h"
-
-using nlohmann::json;
+#include "whole_number.h"
 
 TOLVACTL_COMMAND(long) {
   auto* command = app.add_subcommand("long", "read or write a long setting (kinds 1..7) as JSON");
@@ -15,7 +14,7 @@ TOLVACTL_COMMAND(long) {
   static std::string file;
 
   auto* get = command->add_subcommand("get", "print long setting KIND as JSON");
-  get->add_option("kind", kind, "1..7")->required()->check(CLI::Range(1, 7));
+  tolvactl::WholeNumber(get->add_option("kind", kind, "1..7")->required(), 1, 7);
   get->callback([&globals] {
     const auto connection =
         tolvactl::Connection::Open(globals.target, tolvactl::Effect::kReadsOnly);
@@ -27,10 +26,10 @@ TOLVACTL_COMMAND(long) {
 
   auto* set = command->add_subcommand(
       "set", "write long setting KIND from a JSON file as 'long get' prints it ('-': stdin)");
-  set->add_option("kind", kind, "1..7")->required()->check(CLI::Range(1, 7));
+  tolvactl::WholeNumber(set->add_option("kind", kind, "1..7")->required(), 1, 7);
   set->add_option("file", file, "JSON file")->required();
   set->callback([&globals] {
-    const json in = tolvactl::ReadJsonFile(file);
+    const nlohmann::json in = tolvactl::ReadJsonFile(file);
     const auto connection = tolvactl::Connection::Open(globals.target, tolvactl::Effect::kChanges);
     const int32_t machine = connection->Machine();
     size_t period_fields = 4;

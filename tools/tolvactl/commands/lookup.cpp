@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "command.h"
+#include "whole_number.h"
 
 TOLVACTL_COMMAND(lookup) {
   static std::string prefix;
@@ -11,7 +12,8 @@ TOLVACTL_COMMAND(lookup) {
   auto* command = app.add_subcommand(
       "lookup", "find a terminal's IPv4 address by its host name PREFIX_MACHINE (8 digits)");
   command->add_option("prefix", prefix, "the name prefix, e.g. TERM")->required();
-  command->add_option("machine", machine, "the machine number")->required();
+  tolvactl::WholeNumber(command->add_option("machine", machine, "the machine number")->required(),
+                        0, INT32_MAX);
   command->callback([&globals] {
     char name[64];
     std::snprintf(name, sizeof name, "%s_%08d", prefix.substr(0, 30).c_str(), machine);

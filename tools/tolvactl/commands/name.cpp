@@ -6,6 +6,7 @@
 #include "command.h"
 #include "name_readback.h"
 #include "name_text.h"
+#include "whole_number.h"
 
 TOLVACTL_COMMAND(name) {
   auto* command = app.add_subcommand("name", "read or write one user's display name");
@@ -14,7 +15,8 @@ TOLVACTL_COMMAND(name) {
   static std::string text, png;
 
   auto* get = command->add_subcommand("get", "print a user's name");
-  get->add_option("--user", enroll_number, "enroll number")->required();
+  tolvactl::EnrollNumberOption(
+      get->add_option("--user", enroll_number, "enroll number")->required());
   get->add_option("--png", png,
                   "also write the picture the simulated terminal holds for a name it took as a "
                   "bitmap to FILE");
@@ -43,7 +45,8 @@ TOLVACTL_COMMAND(name) {
   });
 
   auto* set = command->add_subcommand("set", "write a user's name");
-  set->add_option("--user", enroll_number, "enroll number")->required();
+  tolvactl::EnrollNumberOption(
+      set->add_option("--user", enroll_number, "enroll number")->required());
   set->add_option("text", text, "the name (empty or spaces: no name)")->required();
   set->callback([&globals] {
     const auto connection = tolvactl::Connection::Open(globals.target, tolvactl::Effect::kChanges);

@@ -59,6 +59,17 @@ struct UserTally {
   size_t restored = 0, partly = 0, skipped = 0, credentials = 0;
 };
 
+// A write or read-back the link did not carry: the restore stops there,
+// as every later write would fail the same way.
+struct LinkLost {
+  std::string what;
+  std::optional<int64_t> user;
+  int32_t code;
+};
+
+// Setting 1 is the terminal's own machine number, which hosts address it by.
+constexpr size_t kMachineNumberSetting = 0;
+
 class Restorer {
  public:
   // A check pass is a dry run that shows no progress: it reads the whole
@@ -70,6 +81,9 @@ class Restorer {
         dry_run_(dry_run || check),
         check_(check) {}
 
+  // Also write setting 1, the machine number, from the file.
+  void WriteMachineNumber() { machine_number_ = true; }
+
   void Settings(const json& settings);
   void Bells(const json& bells);
   void LongSettings(const json& settings);
@@ -80,6 +94,8 @@ class Restorer {
   const UserTally& Tally() const { return tally_; }
   const ordered_json& NotCarried() const { return not_carried_; }
   const ordered_json& Planned() const { return planned_; }
+  // The users of the file taken so far.
+  size_t UsersDone() const { return users_done_; }
 
  private:
   // Runs `call` (in a dry run only notes `what`); a failure is not carried,
@@ -91,10 +107,17 @@ class Restorer {
       return true;
     }
     if (call() != 0) return true;
-    int32_t code = 5;
-    _GetLastError(machine_, &code);
+    const int32_t code = tolvactl::LastErrorOf(machine_);
+    StopAtLostLink("writing " + what, user);
     Lost(what, tolvactl::LastErrorWords(code), user);
     return false;
+  }
+
+  // Throws LinkLost when the last call, `what` ("writing setting 3"),
+  // failed for want of a link.
+  void StopAtLostLink(const std::string& what, std::optional<int64_t> user = std::nullopt) const {
+    const int32_t code = tolvactl::LastErrorOf(machine_);
+    if (tolvactl::IsLinkLost(code)) throw LinkLost{what, user, code};
   }
 
   void Lost(const std::string& what, const std::string& reason,
@@ -119,6 +142,8 @@ class Restorer {
   bool line_one_;
   bool dry_run_;
   bool check_;
+  bool machine_number_ = false;
+  size_t users_done_ = 0;
   UserTally tally_;
   ordered_json not_carried_ = ordered_json::array();
   ordered_json planned_ = ordered_json::array();
@@ -128,7 +153,10 @@ void Restorer::CheckStored(const std::string& what, const std::string& wanted,
                            const std::function<int32_t(BSTR*)>& read, const std::string& room,
                            std::optional<int64_t> user) {
   BSTR back = nullptr;
-  if (read(&back) == 0) return;
+  if (read(&back) == 0) {
+    StopAtLostLink("reading back " + what, user);
+    return;
+  }
   const std::string stored = tolvactl::TakeText(back);
   if (stored == wanted) return;
   Lost(what, "stored as " + Quoted(stored) + room, user);
@@ -137,7 +165,7 @@ void Restorer::CheckStored(const std::string& what, const std::string& wanted,
 void Restorer::Settings(const json& settings) {
   if (!settings.is_array()) return;
   for (size_t i = 0; i < settings.size() && i < kSettingKinds; ++i) {
-    if (settings[i].is_null()) continue;
+    if (settings[i].is_null() || (i == kMachineNumberSetting && !machine_number_)) continue;
     const auto kind = static_cast<int32_t>(i + 1);
     const auto value = static_cast<int32_t>(
         AtPlace(Entry("settings", i), [&] { return backup::NumberOf(settings[i]); }));
@@ -148,7 +176,13 @@ void Restorer::Settings(const json& settings) {
 
 void Restorer::Bells(const json& bells) {
   if (!bells.is_object()) return;
-  tolvactl::BellTable table = tolvactl::ReadBellTable(machine_);
+  tolvactl::BellTable table;
+  try {
+    table = tolvactl::ReadBellTable(machine_);
+  } catch (const tolvactl::Failure&) {
+    StopAtLostLink("reading the bells");
+    throw;
+  }
   const size_t n = table.shape.records;
   if (!bells.contains("bells") || !bells.at("bells").is_array()) {
     throw backup::FileError("bells: no \"bells\" list");
@@ -206,6 +240,7 @@ void Restorer::LongSettings(const json& settings) {
       try {
         fields = tolvactl::PeriodFields(tolvactl::ReadLongSetting(machine_, 3));
       } catch (const tolvactl::Failure&) {
+        StopAtLostLink("reading long setting 3");
       }
       const json& periods = AtPlace(place, [&]() -> const json& {
         const json& list = setting.at("periods");
@@ -374,6 +409,7 @@ void Restorer::Users(const json& users) {
   for (size_t i = 0; i < users.size(); ++i) {
     const size_t lost_before = not_carried_.size();
     const bool any = AtPlace(Entry("users", i), [&] { return User(users[i]); });
+    ++users_done_;
     if (progress) progress->Step();
     if (!any) {
       ++tally_.skipped;
@@ -394,6 +430,23 @@ void CheckFormat(const json& document, const std::string& file) {
                             std::to_string(document.value("format_version", 0)) +
                             "): use a newer tolvactl");
   }
+}
+
+// Where a restore stopped at a lost link, and what it had written by then.
+std::string StoppedWords(const LinkLost& lost, const Restorer& restorer, size_t users) {
+  const UserTally& tally = restorer.Tally();
+  std::string where = lost.what;
+  if (lost.user) where += " of user " + std::to_string(*lost.user);
+  const std::string stage = restorer.UsersDone() == 0 && tally.credentials == 0
+                                ? "before the users"
+                                : "at user " +
+                                      std::to_string(std::min(restorer.UsersDone() + 1, users)) +
+                                      " of " + std::to_string(users);
+  return "the link to the terminal was lost " + where + ": " + tolvactl::LastErrorWords(lost.code) +
+         "; the restore stopped " + stage + ", with " +
+         std::to_string(tally.restored + tally.partly) + " users restored before it (" +
+         std::to_string(tally.partly) + " in part) and " + std::to_string(tally.credentials) +
+         " credentials written";
 }
 
 void Print(std::ostream& out, const ordered_json& result, bool as_json) {
@@ -423,9 +476,12 @@ TOLVACTL_COMMAND(restore) {
   auto* command =
       app.add_subcommand("restore", "write a backup to a terminal of the same or another family");
   static std::string file;
-  static bool dry_run = false;
+  static bool dry_run = false, machine_number = false;
   command->add_option("file", file, "the backup file ('-': standard input)")->required();
   command->add_flag("--dry-run", dry_run, "show what would be written, and write nothing");
+  command->add_flag("--write-machine-number", machine_number,
+                    "also write setting 1, the machine number, from the file (by default the "
+                    "terminal keeps its own)");
   command->callback([&globals] {
     const json document = tolvactl::ReadJsonFile(file);
     CheckFormat(document, file);
@@ -434,7 +490,9 @@ TOLVACTL_COMMAND(restore) {
     const backup::Family family = backup::IdentifyFamily(machine);
     std::string line = globals.target.line;
     for (char& c : line) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const size_t users = document.value("users", json::array()).size();
     const auto restore = [&](Restorer& restorer) {
+      if (machine_number) restorer.WriteMachineNumber();
       try {
         restorer.Settings(document.value("settings", json()));
         restorer.Bells(document.value("bells", json()));
@@ -446,6 +504,8 @@ TOLVACTL_COMMAND(restore) {
         throw tolvactl::Failure(file + ": " + error.what());
       } catch (const json::exception& error) {
         throw tolvactl::Failure(file + ": " + tolvactl::JsonErrorWords(error));
+      } catch (const LinkLost& lost) {
+        throw tolvactl::Failure(StoppedWords(lost, restorer, users), lost.code);
       }
     };
     // The whole file is read once without writing, so that an entry it
@@ -462,7 +522,7 @@ TOLVACTL_COMMAND(restore) {
                         {"dry_run", dry_run},
                         {"family", family.family},
                         {"version", backup::Hex(family.version)},
-                        {"users", document.value("users", json::array()).size()},
+                        {"users", users},
                         {"users_restored", tally.restored},
                         {"users_partly", tally.partly},
                         {"users_skipped", tally.skipped},

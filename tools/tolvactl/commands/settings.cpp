@@ -5,6 +5,7 @@
 
 #include "admin_call.h"
 #include "command.h"
+#include "whole_number.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ TOLVACTL_COMMAND(settings) {
   static int64_t value = 0;
 
   auto* get = command->add_subcommand("get", "print every setting (kinds 1..24), or one");
-  get->add_option("kind", get_kind, "only this kind")->check(CLI::Range(1, 24));
+  tolvactl::WholeNumber(get->add_option("kind", get_kind, "only this kind"), 1, 24);
   get->callback([&globals] {
     const auto connection =
         tolvactl::Connection::Open(globals.target, tolvactl::Effect::kReadsOnly);
@@ -59,10 +60,10 @@ TOLVACTL_COMMAND(settings) {
   });
 
   auto* set = command->add_subcommand("set", "change one setting");
-  set->add_option("kind", set_kind, "setting kind 1..24")->required()->check(CLI::Range(1, 24));
-  set->add_option("value", value, "the new value (0..4294967295, or negative)")
-      ->required()
-      ->check(CLI::Range(int64_t{INT32_MIN}, int64_t{UINT32_MAX}));
+  tolvactl::WholeNumber(set->add_option("kind", set_kind, "setting kind 1..24")->required(), 1, 24);
+  tolvactl::WholeNumber(
+      set->add_option("value", value, "the new value (0..4294967295, or negative)")->required(),
+      INT32_MIN, UINT32_MAX);
   set->callback([&globals] {
     const auto connection = tolvactl::Connection::Open(globals.target, tolvactl::Effect::kChanges);
     const auto raw = static_cast<int32_t>(static_cast<uint32_t>(value));

@@ -3,11 +3,12 @@
 
 #include "admin_call.h"
 #include "command.h"
+#include "whole_number.h"
 
 TOLVACTL_COMMAND(status) {
   auto* command = app.add_subcommand("status", "print the terminal's status values (kinds 1..13)");
   static int32_t kind = 0;
-  command->add_option("kind", kind, "only this kind")->check(CLI::Range(1, 13));
+  tolvactl::WholeNumber(command->add_option("kind", kind, "only this kind"), 1, 13);
   command->callback([&globals] {
     const auto connection =
         tolvactl::Connection::Open(globals.target, tolvactl::Effect::kReadsOnly);

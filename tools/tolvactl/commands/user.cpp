@@ -3,6 +3,8 @@
 
 #include "admin_call.h"
 #include "command.h"
+#include "credential_slots.h"
+#include "whole_number.h"
 
 namespace {
 
@@ -22,8 +24,10 @@ TOLVACTL_COMMAND(user) {
   static std::string switch_word;
 
   auto* enable = command->add_subcommand("enable", "switch one credential on or off");
-  enable->add_option("enroll", enroll_number, "enroll number")->required();
-  enable->add_option("backup", backup_number, "backup number 0..17")->required();
+  tolvactl::EnrollNumberOption(
+      enable->add_option("enroll", enroll_number, "enroll number")->required());
+  tolvactl::WholeNumber(
+      enable->add_option("backup", backup_number, "backup number 0..17")->required(), 0, 17);
   enable->add_option("state", switch_word, "on or off")->required();
   enable->callback([&globals] {
     const bool on = OnOff(switch_word);
@@ -39,9 +43,13 @@ TOLVACTL_COMMAND(user) {
   });
 
   auto* change = command->add_subcommand("privilege", "set a user's privilege 0..4");
-  change->add_option("enroll", enroll_number, "enroll number")->required();
-  change->add_option("privilege", privilege, "0 (user) .. 4")->required()->check(CLI::Range(0, 4));
-  change->add_option("--backup", backup_number, "the credential the command names (default 0)");
+  tolvactl::EnrollNumberOption(
+      change->add_option("enroll", enroll_number, "enroll number")->required());
+  tolvactl::WholeNumber(change->add_option("privilege", privilege, "0 (user) .. 4")->required(),
+                        tolvactl::kPrivilegeRange.low, tolvactl::kPrivilegeRange.high);
+  tolvactl::WholeNumber(
+      change->add_option("--backup", backup_number, "the credential the command names (default 0)"),
+      0, 17);
   change->callback([&globals] {
     const auto connection = tolvactl::Connection::Open(globals.target, tolvactl::Effect::kChanges);
     tolvactl::Require(_ModifyPrivilege(connection->Machine(), static_cast<int32_t>(enroll_number),
@@ -54,8 +62,11 @@ TOLVACTL_COMMAND(user) {
   });
 
   auto* duress = command->add_subcommand("duress", "mark a fingerprint as the duress finger");
-  duress->add_option("enroll", enroll_number, "enroll number")->required();
-  duress->add_option("backup", backup_number, "fingerprint backup number 0..9")->required();
+  tolvactl::EnrollNumberOption(
+      duress->add_option("enroll", enroll_number, "enroll number")->required());
+  tolvactl::WholeNumber(
+      duress->add_option("backup", backup_number, "fingerprint backup number 0..9")->required(), 0,
+      9);
   duress->add_option("state", switch_word, "on or off")->required();
   duress->callback([&globals] {
     const bool on = OnOff(switch_word);

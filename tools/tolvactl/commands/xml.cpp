@@ -7,6 +7,7 @@
 #include "command.h"
 #include "name_text.h"
 #include "tagged_text.h"
+#include "whole_number.h"
 
 namespace {
 
@@ -145,8 +146,9 @@ TOLVACTL_COMMAND(xml) {
   get->add_option("tag", tag, "the field's name")->required();
   get->add_option("--kind", kind, "int, bool, string (default), binary, unicode or multi")
       ->check(CLI::IsMember(kKinds));
-  get->add_option("--length", length, "bytes to decode of a binary, unicode or multi field")
-      ->check(CLI::Range(0, 1 << 20));
+  tolvactl::WholeNumber(
+      get->add_option("--length", length, "bytes to decode of a binary, unicode or multi field"), 0,
+      1 << 20);
   get->callback([&globals] {
     TaggedText text(tolvactl::ReadTextFile(file));
     const std::optional<std::string> found = Get(text, tag, kind, length);

@@ -10,6 +10,7 @@
 #include "failure.h"
 #include "record_output.h"
 #include "store/store.h"
+#include "whole_number.h"
 
 namespace {
 
@@ -45,10 +46,12 @@ TOLVACTL_COMMAND(records) {
       ->check(CLI::IsMember({"general", "super"}));
   command->add_option("--since", options.since, "from this time on: YYYY-MM-DD[ HH:MM[:SS]]");
   command->add_option("--until", options.until, "up to this time: YYYY-MM-DD[ HH:MM[:SS]]");
-  command->add_option("--user", options.user,
-                      "one user's records (the enroll number; the target's in the super log)");
+  tolvactl::EnrollNumberOption(
+      command->add_option("--user", options.user,
+                          "one user's records (the enroll number; the target's in the super log)"));
   command->add_flag("--csv", options.csv, "comma-separated values instead of a table");
   command->callback([&globals] {
+    const tolvactl::Format format = tolvactl::ChosenFormat(options.csv, globals.json);
     if (globals.target.NamesLink() || globals.target.sim) {
       throw tolvactl::UsageError("records reads the database: name a terminal with -t NAME");
     }
@@ -91,9 +94,8 @@ TOLVACTL_COMMAND(records) {
                 << "\n";
       return;
     }
-    tolvactl::RecordWriter writer(std::cout,
-                                  options.csv ? tolvactl::Format::kCsv : tolvactl::Format::kTable,
-                                  names, true, "records", nlohmann::ordered_json::object());
+    tolvactl::RecordWriter writer(std::cout, format, names, true, "records",
+                                  nlohmann::ordered_json::object());
     for (const auto& row : rows) {
       std::vector<std::string> cells{row.terminal, std::to_string(row.epoch),
                                      std::to_string(row.position)};

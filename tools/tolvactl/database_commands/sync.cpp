@@ -78,6 +78,13 @@ TOLVACTL_COMMAND(sync) {
     // A collector of its own among tolvad's: it leaves the terminals other
     // collectors hold to them, and gives up its leases when it is done.
     store->UseLeases(tolva_collect::DefaultCollectorName(), std::chrono::seconds(60));
+    // tolvad publishes this database's records: what this pass stores goes
+    // to the outbox too, for tolvad to send.
+    try {
+      if (store->Publishing()) store->UseOutbox(tolva_collect::DefaultCollectorName());
+    } catch (const tolva_collect::StoreError& error) {
+      throw tolvactl::Failure(error.what());
+    }
     const std::atomic<bool> stop{false};
     const auto outcomes =
         tolva_collect::CollectPass(*store, terminals, LogsOf(options.logs), 4, stop);

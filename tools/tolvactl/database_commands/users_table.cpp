@@ -21,6 +21,7 @@
 #include "store/store.h"
 #include "users/user_pull.h"
 #include "users/user_sync.h"
+#include "whole_number.h"
 
 namespace {
 
@@ -92,12 +93,12 @@ ordered_json ChangeJson(const tolva_collect::UserChange& change) {
 // Prints each terminal's changes and notes; throws Failure naming the
 // terminals a sync left out of step, or a plan could not read.
 void PrintOutcomes(const std::vector<tolva_collect::TerminalUsersOutcome>& outcomes,
-                   const std::string& url, bool json, bool dry_run) {
+                   const std::string& url, bool as_json, bool dry_run) {
   ordered_json list = ordered_json::array();
   std::string failed;
   for (const auto& outcome : outcomes) {
     if (outcome.leased_elsewhere) {
-      if (!json) std::cout << outcome.terminal << ": synced by another collector\n";
+      if (!as_json) std::cout << outcome.terminal << ": synced by another collector\n";
       continue;
     }
     if (dry_run ? !outcome.cause.empty() : !outcome.in_step) {
@@ -112,7 +113,7 @@ void PrintOutcomes(const std::vector<tolva_collect::TerminalUsersOutcome>& outco
     }
     if (!outcome.cause.empty()) item["cause"] = outcome.cause;
     list.push_back(std::move(item));
-    if (json) continue;
+    if (as_json) continue;
     std::cout << outcome.terminal << ": ";
     if (!outcome.cause.empty() && outcome.changes.empty()) {
       std::cout << "not compared: " << outcome.cause << "\n";
@@ -131,7 +132,7 @@ void PrintOutcomes(const std::vector<tolva_collect::TerminalUsersOutcome>& outco
       std::cout << "  note: user " << enroll << ": " << note << "\n";
     }
   }
-  if (json) {
+  if (as_json) {
     std::cout << ordered_json{{"database", url}, {"dry_run", dry_run}, {"terminals", list}}.dump(2)
               << "\n";
   }
@@ -254,12 +255,15 @@ TOLVACTL_COMMAND(users_table) {
   auto* pull = users->add_subcommand(
       "pull", "copy the terminal's users, credentials and templates into the users table");
   database(pull);
-  pull->add_option("--user", options.only, "only this enroll number; may be given again");
+  tolvactl::EnrollNumberOption(
+      pull->add_option("--user", options.only, "only this enroll number; may be given again"));
   pull->callback([&globals] { Pull(globals, options); });
 
   auto* changes =
       users->add_subcommand("changes", "list what syncs changed or failed to, newest first");
   database(changes);
-  changes->add_option("--limit", options.limit, "at most this many (default 50)");
+  tolvactl::WholeNumber(
+      changes->add_option("--limit", options.limit, "at most this many (default 50)"), 1,
+      INT32_MAX);
   changes->callback([&globals] { Changes(globals, options); });
 }

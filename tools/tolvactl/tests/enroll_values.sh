@@ -24,14 +24,14 @@ refused=(
   "2|slot 30 holds a 32-bit value .*: give it with --value|--slot 30"
   "2|slot 0 holds a 1416-byte template, not a --value|--slot 0 --value 5"
   "2|--slot: backup number 18 names no slot: 0\.\.17, or 20\.\.37 for 0\.\.17|--slot 18 --value 5"
-  "2|--user: enroll number 4294967297 is outside 1\.\.99999999|--slot 10 --value 5|4294967297"
+  "2|--user takes a whole number 1\.\.99999999, not '4294967297'|--slot 10 --value 5|4294967297"
 )
 for case in "${refused[@]}"; do
   IFS='|' read -r status words flags user <<<"$case"
   # shellcheck disable=SC2086 # the flags are words
   expect "$status" "$words" "" "" -- enroll set --user "${user:-3}" $flags --sim
 done
-expect 2 "--user: enroll number 0 is outside 1\.\.99999999" "" "" -- enroll get --user 0 --slot 10
+expect 2 "--user takes a whole number 1\.\.99999999, not '0'" "" "" -- enroll get --user 0 --slot 10
 expect 2 "--slot: backup number 20 names no slot: 0\.\.17$" "" "" -- enroll get --user 1 --slot 20
 
 # The edges of the range, written and read back from one terminal.

@@ -66,7 +66,20 @@ run enroll set --user 9 --slot 10 --value 1234 --privilege 3 "${target[@]}" || f
 run enroll set --user 9 --slot 11 --value 5678 "${target[@]}" || fail "enroll set a card"
 grep -qx "privilege: 3" "$work/out" || fail "a write without --privilege: $(cat "$work/out")"
 run users --csv "${target[@]}" || fail "users after the writes"
-[ "$(grep -c '^9,[0-9]*,1[01],3,1$' "$work/out")" -eq 2 ] || fail "the manager's credentials: $(cat "$work/out")"
+[ "$(grep -c '^9,[0-9]*,1[01],3,1,$' "$work/out")" -eq 2 ] || fail "the manager's credentials: $(cat "$work/out")"
+# Where the terminal keeps names, users has a last column of them: quoted in
+# CSV where a name holds a comma or a quote, text in JSON; --no-names leaves
+# it out (and the requests for it).
+run name set --user 9 'Lima, Ana "AL"' "${target[@]}" || fail "name set"
+run users --csv "${target[@]}" || fail "users --csv with a name"
+head -1 "$work/out" | grep -qx "enroll,number,backup,privilege,status,name" || fail "CSV header: $(head -1 "$work/out")"
+[ "$(grep -c '^9,[0-9]*,1[01],3,1,"Lima, Ana ""AL"""$' "$work/out")" -eq 2 ] || fail "CSV names: $(cat "$work/out")"
+run users --json "${target[@]}" || fail "users --json with a name"
+grep -qF '"status":1,"name":"Lima, Ana \"AL\""}' "$work/out" || fail "JSON names: $(cat "$work/out")"
+run users "${target[@]}" || fail "users table with a name"
+grep -q '^ *9 .* 3 *1  Lima, Ana "AL"$' "$work/out" || fail "table names: $(cat "$work/out")"
+run users --no-names --csv "${target[@]}" || fail "users --no-names"
+head -1 "$work/out" | grep -qx "enroll,number,backup,privilege,status" || fail "--no-names header: $(head -1 "$work/out")"
 run enroll set --user 10 --slot 10 --value 1 "${target[@]}" || fail "enroll set a new user"
 grep -qx "privilege: 0" "$work/out" || fail "a new user without --privilege: $(cat "$work/out")"
 

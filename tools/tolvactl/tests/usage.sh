@@ -26,7 +26,7 @@ expect 1 "setting 1 refused: kind 1 takes 1\.\.10, not 0" "" "" -- settings set 
 expect 1 "setting 9 refused: kind 9 takes 3\.\.7, not 8" "" "" -- settings set 9 8 --sim
 expect 0 "" "^setting\.9: 5$" "" -- settings set 9 5 --sim
 # With --json a usage error also prints {"ok": false, "error"} on standard output.
-expect 2 "kind: Value 14 not in range 1 to 13" '^  "error": "kind: Value 14 not in range 1 to 13"$' "" -- status 14 --json
+expect 2 "kind takes a whole number 1\.\.13, not '14'" "^  \"error\": \"kind takes a whole number 1\.\.13, not '14'\"$" "" -- status 14 --json
 expect 2 "did you mean 'info'" '^  "error": "unknown subcommand .inof. for tolvactl; did you mean' "" -- --json inof
 expect 2 "log is required" '^  "ok": false,$' "" -- logs --json
 expect 0 "" "^Usage: tolvactl info" "" -- info --help --json
@@ -34,17 +34,51 @@ expect 0 "" "^Usage: tolvactl info" "" -- info --help --json
 # A word on the command line that the command cannot take is a usage error,
 # found before anything is sent, with what the command takes.
 expect 2 "expected on or off, not 'maybe'" "" "" -- user enable 1 0 maybe --sim
-expect 2 "privilege: Value 9 not in range 0 to 4" "" "" -- user privilege 1 9 --sim
-expect 2 "--privilege: Value 5 not in range 0 to 4" "" "" -- enroll set --user 1 --slot 10 --value 1 --privilege 5 --sim
 expect 2 "slot 10 holds a 32-bit value .*: give it with --value" "" "" -- enroll set --user 1 --slot 10 --file x --sim
 # Stray padding inside the text is refused, not decoded into other bytes.
-expect 1 "standard input is not base64 text" "" "TQ==TWFu" -- enroll set --user 1 --slot 0 --sim
+expect 2 "standard input is not base64 text" "" "TQ==TWFu" -- enroll set --user 1 --slot 0 --sim
 expect 2 "give the company name, or --clear" "" "" -- company set "" --sim
 expect 2 "'zz' is not hexadecimal" "" "" -- xml add - Data zz --kind binary
 expect 2 "'ten' is not a number" "" "" -- xml add - Count ten --kind int
 expect 2 "there is no Add for them" "" "" -- xml add - Names x --kind multi
 expect 2 "--from wants a dotted IPv4 address, not 'here'" "" "" -- events --udp 9 --from here --count 1
-expect 2 "--udp: Value 0 not in range 1 to 65535" "" "" -- events --udp 0 --count 1
+# A bad number, in every command, names the flag or argument and its range
+# in words, whether it is out of range or no number at all; the check comes
+# before anything is sent (--tcp names a port nothing listens on).
+numbers=(
+  "--machine takes a whole number 1\.\.2147483647, not '0'|info --machine 0"
+  "--machine takes a whole number 1\.\.2147483647, not 'one'|info --machine one"
+  "--key takes a whole number 0\.\.4294967295, not '-1'|info --key -1"
+  "--baud takes a whole number 50\.\.4000000, not '9600x'|info --serial 1 --baud 9600x"
+  "privilege takes a whole number 0\.\.4, not '9'|user privilege 1 9"
+  "enroll takes a whole number 1\.\.99999999, not '0'|user enable 0 1 on"
+  "--privilege takes a whole number 0\.\.4, not '5'|enroll set --user 1 --slot 10 --value 1 --privilege 5"
+  "--udp takes a whole number 1\.\.65535, not '0'|events --udp 0 --count 1"
+  "state takes a whole number 0\.\.65535, not '70000'|door set 70000"
+  "kind takes a whole number 1\.\.7, not '8'|long get 8"
+  "value takes a whole number -2147483648\.\.4294967295, not '1e3'|settings set 1 1e3"
+  "--height takes a whole number 1\.\.500, not '0'|display hi --height 0"
+)
+for case in "${numbers[@]}"; do
+  IFS='|' read -r words flags <<<"$case"
+  # shellcheck disable=SC2086 # the flags are words
+  expect 2 "^tolvactl: $words$" "" "" -- $flags --tcp 127.0.0.1:1
+done
+
+# --csv and --json ask for two formats, in either order, before any link.
+for flags in "logs general --csv --json" "users --json --csv" "--json logs super --csv"; do
+  # shellcheck disable=SC2086 # the flags are words
+  expect 2 "^tolvactl: --csv and --json ask for two formats" '"ok": false' "" -- $flags --tcp 127.0.0.1:1
+done
+
+# Every subcommand's help shows the flags tolvactl takes everywhere.
+for path in "logs" "enroll set" "time set" "bells get"; do
+  # shellcheck disable=SC2086 # the path is words
+  expect 0 "" "^Global options \(before or after the subcommand\):" "" -- $path --help
+  # shellcheck disable=SC2086
+  expect 0 "" "^  --machine " "" -- help $path
+done
+
 # events listens on a channel: a flag that names a terminal would be
 # ignored, and a simulated terminal's made-up events come only when asked.
 events_refused=(

@@ -60,6 +60,7 @@ ApiServer::ApiServer(ServiceState& state, tolva_collect::Store& store)
   AddEventRoutes(server_, context_);
   AddActionRoutes(server_, context_);
   AddMetricsRoute(server_, context_);
+  AddDashboardRoutes(server_);
 
   const std::string& listen = state.Config().http_listen;
   const size_t colon = listen.rfind(':');

@@ -42,5 +42,7 @@ void AddRecordRoutes(httplib::Server& server, ApiContext& context);
 void AddEventRoutes(httplib::Server& server, ApiContext& context);
 void AddActionRoutes(httplib::Server& server, ApiContext& context);
 void AddMetricsRoute(httplib::Server& server, ApiContext& context);
+// The dashboard's page and files (http/dashboard_routes.cpp).
+void AddDashboardRoutes(httplib::Server& server);
 
 }  // namespace tolvad

@@ -61,6 +61,31 @@ class TerminalLink {
 
 using SessionHandler = std::function<void(TerminalLink& link)>;
 
+// Sees the bytes of one connection of the terminal as they pass, below every
+// packet layer (a capture file). Called on the connection's threads: sends
+// and receives may come from two threads at once. Destroyed when the
+// connection ends.
+class ConnectionTap {
+ public:
+  virtual ~ConnectionTap() = default;
+  virtual void Sent(std::span<const uint8_t> bytes) = 0;
+  virtual void Received(std::span<const uint8_t> bytes) = 0;
+};
+
+// What a tapped connection is.
+struct TapConnection {
+  enum class Kind {
+    kHost,          // a host connected to the terminal's TCP port
+    kPty,           // the pseudo-terminal, for the listener's life
+    kRelayControl,  // the terminal's control connection to a relay
+    kRelayBridge,   // a connection the terminal opened to a relay for a host
+  };
+  Kind kind = Kind::kHost;
+  // The TCP port the connection was made to: the terminal's (kHost) or the
+  // relay's; 0 on a pseudo-terminal.
+  uint16_t port = 0;
+};
+
 struct ListenOptions {
   // Communication key; 0: links open without a challenge and stay clear.
   // With a key, both sides prove it and the link is sealed.
@@ -77,6 +102,9 @@ struct ListenOptions {
   int32_t wrong_proof_longest_ms = 30000;
   // ListenRelay: the relay's registration secret; empty for an open relay.
   std::string relay_secret;
+  // Called for every connection the listener makes or accepts; what it
+  // returns sees that connection's bytes. Unset, or null returned: none.
+  std::function<std::unique_ptr<ConnectionTap>(const TapConnection&)> tap;
 };
 
 // Accepts host links and runs the handler for each one on a thread of its

@@ -8,6 +8,7 @@
 
 #include "link/fd_link.h"
 #include "link/serial_link.h"
+#include "terminal/tap_link.h"
 #include "terminal/terminal_session.h"
 
 namespace tvlink {
@@ -22,7 +23,9 @@ class PtyListener final : public TerminalListener {
               SessionHandler handler)
       : slave_(slave),
         path_(std::move(path)),
-        session_(MakeFdLink(master, SerialTraits()), options, MakeProofGuard(options)),
+        session_(
+            WithTap(MakeFdLink(master, SerialTraits()), options, {TapConnection::Kind::kPty, 0}),
+            options, MakeProofGuard(options)),
         handler_(std::move(handler)),
         server_([this] { Serve(); }) {}
   ~PtyListener() override {

@@ -8,6 +8,7 @@
 #include "link/net.h"
 #include "link/tcp_link.h"
 #include "terminal/session_pool.h"
+#include "terminal/tap_link.h"
 #include "wire/bytes.h"
 #include "wire/relay_protocol.h"
 
@@ -24,12 +25,14 @@ constexpr auto kLongestRetry = std::chrono::milliseconds(2000);
 // Connects to the relay for a control connection; null when it is
 // unreachable in time or the waker was woken.
 std::unique_ptr<PacketChannel> ConnectControl(uint32_t relay, uint16_t port, Deadline deadline,
-                                              const net::Waker* waker) {
+                                              const net::Waker* waker,
+                                              const ListenOptions& options) {
   std::unique_ptr<Link> link;
   if (ConnectTcp(relay, port, deadline, link, waker) != IoStatus::kOk) {
     return nullptr;
   }
-  return std::make_unique<PacketChannel>(std::move(link));
+  return std::make_unique<PacketChannel>(
+      WithTap(std::move(link), options, {TapConnection::Kind::kRelayControl, port}));
 }
 
 // Sends REGISTER, proves the relay's secret when it asks, and takes a RESULT
@@ -137,6 +140,7 @@ class RelayListener final : public TerminalListener {
       if (ConnectTcp(relay_, port_, Deadline::In(kRelayTimeout), link, &waker_) != IoStatus::kOk) {
         continue;
       }
+      link = WithTap(std::move(link), options_, {TapConnection::Kind::kRelayBridge, port_});
       uint8_t accept[8];
       Put32(accept, device_id_);
       Put32(accept + 4, Get32(packet.payload, 0));
@@ -159,7 +163,7 @@ class RelayListener final : public TerminalListener {
       }
       delay = std::min(delay * 2, kLongestRetry);
       const Deadline deadline = Deadline::In(kRelayTimeout);
-      auto fresh = ConnectControl(relay_, port_, deadline, &waker_);
+      auto fresh = ConnectControl(relay_, port_, deadline, &waker_, options_);
       if (!fresh) continue;
       {
         // Installed before the exchange so that Stop can end a relay that
@@ -196,7 +200,7 @@ std::unique_ptr<TerminalListener> ListenRelay(const std::string& relay_address, 
   uint32_t relay = 0;
   if (!net::ParseIpv4(relay_address, relay)) return nullptr;
   const Deadline deadline = Deadline::In(kRelayTimeout);
-  auto control = ConnectControl(relay, port, deadline, nullptr);
+  auto control = ConnectControl(relay, port, deadline, nullptr, options);
   if (!control || !Register(*control, device_id, options, deadline)) return nullptr;
   return std::make_unique<RelayListener>(std::move(control), relay, port, device_id, options,
                                          std::move(handler));

@@ -4,6 +4,7 @@
 #include "link/net.h"
 #include "link/tcp_link.h"
 #include "terminal/session_pool.h"
+#include "terminal/tap_link.h"
 
 namespace tvlink {
 namespace {
@@ -40,7 +41,9 @@ class TcpListener final : public TerminalListener {
       }
       net::Socket connection;
       if (net::Accept(socket_, connection)) {
-        sessions_.Start(MakeTcpLink(std::move(connection)), options_, handler_);
+        sessions_.Start(WithTap(MakeTcpLink(std::move(connection)), options_,
+                                {TapConnection::Kind::kHost, port_}),
+                        options_, handler_);
       }
     }
   }
