@@ -1,8 +1,8 @@
 # The libraries hosts load (TOLVA64 aside, which has its own exports and
 # table): on Windows <DLL>.dll exporting by ordinal only, from <def>, with
 # the runtime linked in so that the DLL needs nothing beside it but Windows
-# system DLLs; on Linux lib<so>.so exporting what <map> lists, with no
-# VERSION property, so that the SONAME is plain lib<so>.so.
+# system DLLs; on Linux lib<so>.so exporting what <map> lists, versioned as
+# tolva_library_version says.
 function(tolva_host_library target dll so def map)
   if(WIN32)
     target_sources(${target} PRIVATE ${def})
@@ -12,6 +12,19 @@ function(tolva_host_library target dll so def map)
     set_target_properties(${target} PROPERTIES OUTPUT_NAME ${so})
     target_link_options(${target} PRIVATE -Wl,--version-script=${map} -Wl,--no-undefined)
     set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${map})
+  endif()
+  tolva_library_version(${target})
+endfunction()
+
+# On Linux the file is lib<name>.so.N.M.P with the SONAME lib<name>.so.N (N
+# the project's major version, raised whenever an export changes
+# incompatibly) and lib<name>.so a link to it for linkers; stand-ins built
+# under a library's name (the tests' fakes) take the same, so that what
+# links against the real one loads them. Windows DLL names carry no version.
+function(tolva_library_version target)
+  if(NOT WIN32)
+    set_target_properties(${target} PROPERTIES VERSION ${PROJECT_VERSION}
+                                               SOVERSION ${PROJECT_VERSION_MAJOR})
   endif()
 endfunction()
 

@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  cmake ninja-build g++ clang libclang-rt-14-dev clang-format pkg-config groff-base dpkg-dev
+  cmake ninja-build g++ clang libclang-rt-14-dev clang-format pkg-config groff-base dpkg-dev file
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   nlohmann-json3-dev libcli11-dev libtomlplusplus-dev libssl-dev libisal-dev libsqlite3-dev libpq-dev
   libcpp-httplib-dev python3-jsonschema chromium chromium-driver python3-selenium
@@ -14,7 +14,7 @@ packages=(
   libmosquitto-dev mosquitto mosquitto-clients
   g++-mingw-w64-x86-64 wine64 wine
   bash-completion zsh fish
-  python3 python3-pytest python3-pip python3-setuptools python3-wheel python3-mypy
+  python3 python3-pytest python3-pip python3-setuptools python3-wheel python3-venv python3-mypy
   mono-mcs mono-runtime libmono-corlib4.5-cil libmono-system4.0-cil libmono-system-core4.0-cil
   tshark
 )

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the native tools (tolvactl, tolva-sim, tolva-relay, all in
-# build/linux/bin) when needed and runs tolvactl with the arguments given.
+# build/linux/bin) and the rest of what `cmake --install build/linux` lays
+# out when needed, and runs tolvactl with the arguments given.
 # With no terminal named, tolvactl starts a simulated one itself and says so.
 # tolvactl runs in the caller's directory, so that a relative path given to it
 # (backup office.json, bells set bells.json) is the caller's.
@@ -12,6 +13,6 @@ root=$(cd "$(dirname "$0")/.." && pwd)
   if [ ! -f build/linux/build.ninja ]; then
     cmake --preset linux >&2
   fi
-  cmake --build --preset linux --target tolvactl tolva-sim tolva-relay >&2
+  cmake --build --preset linux --target tolva_installable >&2
 )
 exec "$root/build/linux/bin/tolvactl" "$@"

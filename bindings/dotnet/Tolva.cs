@@ -1,5 +1,5 @@
 // Tolva for .NET: P/Invoke declarations of every export of the terminal
-// library (TOLVA64.dll on Windows, libtolva64.so on Linux through the dllmap
+// library (TOLVA64.dll on Windows, libtolva64.so.0 on Linux through the dllmap
 // in Tolva.dll.config), the COM types they exchange, and a small wrapper:
 // Terminal (IDisposable) with log records as IEnumerable, EventCapture, and
 // TolvaException carrying the machine's last error.

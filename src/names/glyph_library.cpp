@@ -10,7 +10,7 @@ namespace {
 #ifdef _WIN32
 constexpr char kFileName[] = "GLYPHLIB64.dll";
 #else
-constexpr char kFileName[] = "libglyphlib64.so";
+constexpr char kFileName[] = TOLVA_GLYPHLIB_FILE_NAME;  // its SONAME
 #endif
 
 static_assert(sizeof(glyphlib_font_record) == 92, "the LOGFONTW layout");

@@ -12,7 +12,7 @@ namespace tolva::platform {
 
 struct PeerLibrary;
 
-// The library with this file name ("GLYPHLIB64.dll", "libglyphlib64.so"),
+// The library with this file name ("GLYPHLIB64.dll", "libglyphlib64.so.0"),
 // or null when it cannot be found or loaded. It stays loaded until the
 // process ends.
 PeerLibrary* OpenPeerLibrary(const char* file_name);

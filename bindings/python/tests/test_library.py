@@ -48,6 +48,17 @@ def test_library_path_setting(monkeypatch, tmp_path):
         raw.RawLibrary(str(tmp_path))
 
 
+def test_the_name_looked_for_is_the_libraries_soname():
+    # A runtime install has the SONAME, not always the plain libtolva64.so.
+    if raw.WINDOWS:
+        pytest.skip("Windows DLL names carry no version")
+    folder = pathlib.Path(os.environ.get("TOLVA_LIBRARY") or BIN)
+    folder = folder if folder.is_dir() else folder.parent
+    dynamic = subprocess.run(["readelf", "-d", str(folder / "libtolva64.so")], capture_output=True,
+                             text=True, check=True).stdout
+    assert re.search(r"SONAME.*\[(.*)\]", dynamic).group(1) == raw.LIBRARY_NAME
+
+
 def test_load_follows_the_system_search(tmp_path):
     # No path and no TOLVA_LIBRARY: the loader finds the library along
     # LD_LIBRARY_PATH, whatever the current folder is.

@@ -21,7 +21,7 @@ libdir=$(cd "$tree" && ls -d lib* | head -1)
 
 for file in bin/tolvactl bin/tolva-sim bin/tolva-relay bin/tolvad "$libdir"/libtolva64.so \
   "$libdir"/libtvlink64.so "$libdir"/libglyphlib64.so include/tolva.h include/tolva_com.h \
-  include/tolva_errors.h include/tvlink.h include/glyphlib.h share/man/man1/tolvactl.1 \
+  include/tolva_errors.h include/tvlink.h include/glyphlib.h share/man/man1/tolvactl.1.gz \
   share/bash-completion/completions/tolvactl share/zsh/site-functions/_tolvactl \
   share/fish/vendor_completions.d/tolvactl.fish lib/systemd/system/tolvad.service \
   share/tolva/tolvad.toml; do

@@ -12,8 +12,9 @@ Windows), with ctypes and nothing to compile.
             print(record.enroll_number, record.verify_mode, record.time)
 
 The library is found at the path given to ``tolva.load(path)`` (or to a
-connect's ``library=``), else at ``TOLVA_LIBRARY``, else by the system's
-search. Failures raise ``tolva.TolvaError``. ``tolva.raw`` declares every
+connect's ``library=``), else at ``TOLVA_LIBRARY``, else in the package's
+own ``native`` folder (a wheel built with the libraries), else by the
+system's search. Failures raise ``tolva.TolvaError``. ``tolva.raw`` declares every
 export for hosts that want the library's own calls.
 """
 

@@ -17,9 +17,10 @@ hosts want. Never call ``_DotNET`` from Python: it changes how every raw-memory
 argument is read, for the whole process.
 
 Where to load from: the path given, else the ``TOLVA_LIBRARY`` environment
-variable (a file, or a folder holding the library), else the system's own
-search (``LD_LIBRARY_PATH`` and the loader's folders on Linux, the DLL search
-order on Windows).
+variable (a file, or a folder holding the library), else the copy a wheel
+carries in the package's ``native`` folder, else the system's own search
+(``LD_LIBRARY_PATH`` and the loader's folders on Linux, the DLL search order
+on Windows).
 """
 
 from __future__ import annotations
@@ -34,8 +35,13 @@ from typing import Any, Dict, List, Optional, Sequence, Tuple
 from .com import BSTR, VARIANT, ComServices
 
 WINDOWS = sys.platform == "win32"
-LIBRARY_NAME = "TOLVA64.dll" if WINDOWS else "libtolva64.so"
+# On Linux the name the library is loaded by (its SONAME), which a runtime
+# install has without the plain libtolva64.so a linker uses.
+LIBRARY_NAME = "TOLVA64.dll" if WINDOWS else "libtolva64.so.0"
 LIBRARY_SETTING = "TOLVA_LIBRARY"
+# Where a wheel built with the libraries (scripts/build-wheel.py) keeps them,
+# the transport and glyph libraries beside the terminal library.
+NATIVE_FOLDER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "native")
 
 _i32 = c_int32
 _pi32 = POINTER(c_int32)
@@ -184,7 +190,8 @@ _LINUX_EXTRAS: Dict[str, Tuple[Any, Sequence[Any]]] = {
 
 
 def library_path(path: Optional[str] = None) -> str:
-    """The file to load: ``path``, else ``TOLVA_LIBRARY``, else the bare name.
+    """The file to load: ``path``, else ``TOLVA_LIBRARY``, else the package's
+    own copy (``NATIVE_FOLDER``), else the bare name.
 
     A folder (given or set) means the library of this platform in it. A bare
     file name stays bare, so that the system's own search finds it
@@ -193,7 +200,8 @@ def library_path(path: Optional[str] = None) -> str:
     """
     chosen = path if path else os.environ.get(LIBRARY_SETTING) or ""
     if not chosen:
-        return LIBRARY_NAME
+        bundled = os.path.join(NATIVE_FOLDER, LIBRARY_NAME)
+        return bundled if os.path.isfile(bundled) else LIBRARY_NAME
     if os.path.isdir(chosen):
         chosen = os.path.join(chosen, LIBRARY_NAME)
     if not os.path.dirname(chosen):
