@@ -20,7 +20,7 @@ parser = argparse.ArgumentParser()
 for name in ("base", "openapi", "token", "terminals", "spare", "sim", "udp", "kind"):
     parser.add_argument("--" + name, required=name != "kind", default="sqlite")
 args = parser.parse_args()
-spec = json.load(open(args.openapi))
+api_document = json.load(open(args.openapi))
 failures = []
 
 
@@ -48,7 +48,7 @@ def call(method, path, body=None, token=None, headers=None, raw=None):
 
 def documented(method, route, status, headers, body):
     """The answer as the OpenAPI file says it is; its JSON, if any."""
-    responses = spec["paths"][route][method.lower()]["responses"]
+    responses = api_document["paths"][route][method.lower()]["responses"]
     if str(status) not in responses:
         fail(f"{method} {route}: status {status} is not documented ({body[:200]!r})")
         return None
@@ -60,7 +60,7 @@ def documented(method, route, status, headers, body):
         return None
     value = json.loads(body)
     # The file's components beside the schema, for its references to resolve.
-    schema = dict(content["application/json"]["schema"], components=spec["components"])
+    schema = dict(content["application/json"]["schema"], components=api_document["components"])
     try:
         jsonschema.Draft202012Validator(schema).validate(value)
     except jsonschema.ValidationError as error:
@@ -249,7 +249,7 @@ if data is None:
     fail("no event came on the stream")
 else:
     try:
-        jsonschema.Draft202012Validator(dict(spec["components"]["schemas"]["Event"])).validate(data)
+        jsonschema.Draft202012Validator(dict(api_document["components"]["schemas"]["Event"])).validate(data)
     except jsonschema.ValidationError as error:
         fail(f"the streamed event: {error.message}")
     if data["id"] != event_id or not data["payload"]:
